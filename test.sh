@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the sanitizer configuration and runs every test; exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/deps.sh
+
+jobs=${TAPSTORY_JOBS:-$(nproc)}
+
+# Configure once; later builds re-run CMake by themselves when a CMake file or the source globs change.
+if [[ ! -f build/asan/build.ninja ]]; then
+  cmake --preset asan
+fi
+cmake --build build/asan -j "$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TAPSTORY_QUIET=1
+
+# --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
+ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
