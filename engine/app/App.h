@@ -1,0 +1,33 @@
+#pragma once
+// The program shell: parses flags, loads scene 0 of the project and runs frames,
+// in a window or headless. Exit codes: 0 success, 2 bad arguments or content, 1 runtime failure.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/CommandLine.h"
+
+namespace engine {
+
+class Engine;
+
+// Layers above the engine (the game's bot, the window) hook into the shell here.
+struct AppHooks {
+    // After the first scene is loaded, before frame 1.
+    std::vector<std::function<void(Engine&, const CommandLine&)>> onStarted;
+    // Extra content checks for --check-content; each returns error lines.
+    std::vector<std::function<std::vector<std::string>(const CommandLine&)>> contentChecks;
+    // True when a driver (the bot) has finished; the run then ends.
+    std::vector<std::function<bool()>> isDone;
+    // A windowed runner; returns the exit code. Absent: the shell runs headless.
+    std::function<int(Engine&, const CommandLine&, const std::function<bool()>& shouldStop)> windowRunner;
+    // Offscreen rendering for headless runs; returns false when no picture can be made.
+    std::function<bool(Engine&, const CommandLine&)> headlessRenderer;
+    std::function<bool(const std::string& file)> screenshot;
+    static AppHooks& Get();
+};
+
+int RunApp(int argc, char** argv);
+int RunApp(const std::vector<std::string>& args);
+
+}  // namespace engine

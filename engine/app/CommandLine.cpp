@@ -1,0 +1,83 @@
+#include "engine/app/CommandLine.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+template <typename T>
+T Number(const std::string& flag, const std::string& v) {
+    T out{};
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) throw std::invalid_argument(flag + " expects a number, got '" + v + "'");
+    return out;
+}
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: tapstory [flags]\n"
+           "  --headless            run without a window\n"
+           "  --frames N            stop after N frames\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --fixed-dt S          fixed frame time in seconds (default 1/60 when headless)\n"
+           "  --seed N              seed of the random source\n"
+           "  --save-dir DIR        where progress is kept\n"
+           "  --content DIR         content root (default: content)\n"
+           "  --screenshot FILE     save the last frame as PNG\n"
+           "  --autoplay            a bot plays through pointer input\n"
+           "  --levels N            the bot stops after N finished levels\n"
+           "  --answer right|wrong|random   the bot's answers\n"
+           "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
+           "  --check-content       validate the content tree and exit\n"
+           "  --net-time-url URL    address asked for the network time\n"
+           "  --size WxH            window size (default 540x960)\n"
+           "  --fullscreen          fullscreen window\n"
+           "  --help                this text\n";
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") c.headless = true;
+        else if (a == "--frames") {
+            c.frames = Number<int>(a, value());
+            if (*c.frames < 0) throw std::invalid_argument("--frames must not be negative");
+        } else if (a == "--seconds") c.seconds = Number<double>(a, value());
+        else if (a == "--fixed-dt") {
+            c.fixedDt = Number<double>(a, value());
+            if (*c.fixedDt <= 0) throw std::invalid_argument("--fixed-dt must be positive");
+        } else if (a == "--seed") c.seed = Number<unsigned long long>(a, value());
+        else if (a == "--save-dir") c.saveDir = value();
+        else if (a == "--content") c.contentDir = value();
+        else if (a == "--screenshot") c.screenshot = value();
+        else if (a == "--autoplay") c.autoplay = true;
+        else if (a == "--levels") {
+            c.levels = Number<int>(a, value());
+            if (*c.levels < 1) throw std::invalid_argument("--levels must be at least 1");
+        } else if (a == "--answer") {
+            c.answer = value();
+            if (c.answer != "right" && c.answer != "wrong" && c.answer != "random")
+                throw std::invalid_argument("--answer takes right, wrong or random");
+        } else if (a == "--debug") c.debugClasses.push_back(value());
+        else if (a == "--check-content") c.checkContent = true;
+        else if (a == "--net-time-url") c.netTimeUrl = value();
+        else if (a == "--fullscreen") c.fullscreen = true;
+        else if (a == "--size") {
+            std::string v = value();
+            size_t x = v.find('x');
+            if (x == std::string::npos) throw std::invalid_argument("--size expects WxH, got '" + v + "'");
+            c.width = Number<int>(a, v.substr(0, x));
+            c.height = Number<int>(a, v.substr(x + 1));
+            if (c.width <= 0 || c.height <= 0) throw std::invalid_argument("--size must be positive");
+        } else if (a == "--help" || a == "-h") c.help = true;
+        else throw std::invalid_argument("unknown flag '" + a + "'");
+    }
+    return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// The program's flags. Parse errors carry a one-line reason; the program exits 2 on them.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct CommandLine {
+    bool headless = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::optional<double> fixedDt;
+    std::optional<unsigned long long> seed;
+    std::string saveDir;
+    std::string contentDir = "content";
+    std::string screenshot;
+    bool autoplay = false;
+    std::optional<int> levels;
+    std::string answer = "right";
+    std::vector<std::string> debugClasses;
+    bool checkContent = false;
+    std::string netTimeUrl;
+    bool fullscreen = false;
+    int width = 540, height = 960;
+    bool help = false;
+
+    // Throws std::invalid_argument with the reason.
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static const char* Usage();
+};
+
+}  // namespace engine

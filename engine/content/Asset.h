@@ -1,0 +1,17 @@
+#pragma once
+// A content asset: material, texture, controller, clip, template... Loaded once per path
+// and owned by the asset database for the life of the engine.
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Asset : public Object {
+public:
+    // Path relative to the content root ("materials/sky.json"); empty for assets made at run time.
+    std::string assetPath;
+    virtual const char* AssetKind() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// Loads content assets by path, once each, and owns them (and assets made at run time).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Asset.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/LoadContext.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+class AssetDatabase;
+
+// Loads one asset file; `json` is the parsed file for JSON assets, null otherwise.
+// Report problems by throwing ContentFieldError (one problem) or ContentError (many).
+using AssetLoaderFn = std::function<std::unique_ptr<Asset>(const std::string& path, const Json* json, LoadContext& ctx)>;
+
+struct AssetKindRegistration {
+    // kind: the "kind" of a JSON asset file, or a file extension such as ".png".
+    AssetKindRegistration(const char* kind, AssetLoaderFn loader);
+};
+
+class AssetDatabase : public System {
+public:
+    explicit AssetDatabase(Engine&);
+    ~AssetDatabase() override;
+    static AssetDatabase& Current();
+
+    // The content root; set by the program from --content (default "content").
+    static void SetRoot(std::filesystem::path root);
+    static const std::filesystem::path& Root();
+    std::filesystem::path FullPath(const std::string& rel) const { return Root() / rel; }
+
+    // Loads (or returns the loaded) asset; throws ContentError naming file, JSON path and reason.
+    Asset* Load(const std::string& path);
+    template <typename T>
+    T* Load(const std::string& path) {
+        Asset* a = Load(path);
+        auto* t = dynamic_cast<T*>(a);
+        if (!t) throw ContentError({path + ": the asset is a " + std::string(a->AssetKind()) + ", not the expected kind"});
+        return t;
+    }
+    bool IsLoaded(const std::string& path) const { return assets_.count(path) != 0; }
+    // Takes ownership of an asset made at run time (a material copy, a painted texture).
+    template <typename T>
+    T* Adopt(std::unique_ptr<T> a) {
+        T* raw = a.get();
+        runtime_.push_back(std::move(a));
+        return raw;
+    }
+    // Parses a JSON file of the content tree; throws ContentError.
+    static Json ReadJson(const std::string& path);
+
+private:
+    std::map<std::string, std::unique_ptr<Asset>> assets_;
+    std::vector<std::unique_ptr<Asset>> runtime_;
+    std::vector<std::string> loading_;  // to report reference cycles
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Script types and their field descriptions, written once per class (a static Describe)
+// and used by the loader, the saver, Instantiate, animation clips and authoring tools.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Script.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class LoadContext;
+class SaveContext;
+class Object;
+
+// Maps objects of a copied tree to their copies.
+using CloneMap = std::unordered_map<const Object*, Object*>;
+
+enum class FieldKind { Bool, Int, Float, Double, String, Enum, Vec2, Vec3, Vec4, Quat, Color, NodeRef, ScriptRef, AssetRef, List, Struct, Event, Other };
+
+struct FieldDesc {
+    std::string name;
+    std::string typeName;   // readable type, e.g. "float", "Ref<Node>", "List<Ref<Animator>>"
+    FieldKind kind = FieldKind::Other;
+    std::string targetType; // for references: the script or asset type; for lists: the element's
+    std::function<void(Script&, const Json&, LoadContext&)> load;  // throws ContentFieldError
+    std::function<Json(const Script&, SaveContext&)> save;
+    std::function<void(Script& dst, const Script& src, const CloneMap&)> copy;
+    // Numeric access for animation curves (float, int, bool, double fields only).
+    std::function<void(Script&, float)> setNumber;
+    std::function<float(const Script&)> getNumber;
+    std::function<void*(Script&)> address;
+};
+
+using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
+enum class OpArgKind { None, Int, Float, Bool, String };
+
+struct OpDesc {
+    std::string name;
+    OpArgKind arg = OpArgKind::None;
+    std::function<void(Script&, const OpArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::function<std::unique_ptr<Script>()> factory;  // empty for abstract types
+    std::vector<FieldDesc> fields;                      // base fields first, declaration order
+    std::vector<OpDesc> ops;
+
+    bool IsA(const std::string& typeName) const;
+    const FieldDesc* FindField(const std::string& n) const;
+    const OpDesc* FindOp(const std::string& n) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeInfo& Add(std::unique_ptr<TypeInfo> t);
+    static const TypeInfo* Find(const std::string& name);
+    static std::vector<const TypeInfo*> All();
+};
+
+class ContentFieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
+OpArg ParseOpArg(const Json& j, OpArgKind kind);
+const char* OpArgKindName(OpArgKind k);
+
+}  // namespace engine

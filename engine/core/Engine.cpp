@@ -1,0 +1,522 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "engine/content/TypeInfo.h"
+#include "engine/core/ResetRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+
+std::vector<SystemFactory>& Factories() {
+    static std::vector<SystemFactory> f;
+    return f;
+}
+}  // namespace
+
+SystemRegistration::SystemRegistration(const char* name, int order, std::function<std::unique_ptr<System>(Engine&)> make) {
+    auto& f = Factories();
+    f.push_back({name, order, std::move(make)});
+    std::stable_sort(f.begin(), f.end(), [](auto& a, auto& b) { return a.order < b.order; });
+}
+const std::vector<SystemFactory>& RegisteredSystems() { return Factories(); }
+
+Engine& Engine::Current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Engine(EngineSettings settings)
+    : settings_(settings), screenWidth_(settings.screenWidth), screenHeight_(settings.screenHeight) {
+    if (g_current) throw std::logic_error("an engine is already running");
+    ResetRegistry::RunAll();
+    g_current = this;
+    for (auto& f : RegisteredSystems()) systems_.push_back(f.make(*this));
+}
+
+Engine::~Engine() {
+    // Tear down like a quit: scenes first (their callbacks may still reach systems), then systems.
+    for (auto& sc : scenes_) {
+        while (!sc->roots().empty()) DestroyNow(sc->roots().back().get());
+    }
+    scenes_.clear();
+    activeScene_ = persistent_ = nullptr;
+    templates_.clear();
+    systems_.clear();
+    g_current = nullptr;
+    ResetRegistry::RunAll();
+}
+
+void Engine::SetFixedFrameTime(std::optional<double> dt) {
+    settings_.fixedFrameTime = dt;
+    timeBase_ = time_.time;
+    fixedFramesSinceScale_ = 0;
+}
+
+void Engine::SetScreenSize(int w, int h) {
+    screenWidth_ = w;
+    screenHeight_ = h;
+}
+
+void Engine::ReportError(const Script* s, const char* what, const char* message) {
+    Log::Error(fmt::format("Exception in {} of {}: {}", what, s ? s->Describe() : std::string("<engine>"), message));
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::StepClock() {
+    time_.frameCount += 1;
+    double raw;
+    if (settings_.fixedFrameTime) {
+        raw = *settings_.fixedFrameTime;
+    } else {
+        auto now = std::chrono::steady_clock::now();
+        raw = haveLastFrame_ ? std::chrono::duration<double>(now - lastFrame_).count() : 1.0 / 60.0;
+        lastFrame_ = now;
+        haveLastFrame_ = true;
+    }
+    raw = std::min(raw, static_cast<double>(time_.maximumDeltaTime));
+    time_.unscaledDeltaTime = static_cast<float>(raw);
+    time_.unscaledTime += raw;
+    double scaled = raw * time_.timeScale;
+    time_.deltaTime = static_cast<float>(scaled);
+    if (settings_.fixedFrameTime && time_.timeScale == 1.0f) {
+        // Multiplying keeps n fixed frames at exactly n * dt, so "2 seconds" is 120 frames at 1/60.
+        fixedFramesSinceScale_ += 1;
+        time_.time = timeBase_ + static_cast<double>(fixedFramesSinceScale_) * raw;
+    } else {
+        time_.time += scaled;
+        timeBase_ = time_.time;
+        fixedFramesSinceScale_ = 0;
+    }
+}
+
+template <typename Hook>
+void Engine::RunHook(Hook hook, const char* what) {
+    size_t n = scripts_.size();  // snapshot: scripts added during the phase wait for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = scripts_[i];
+        if (!s || !s->started_ || !s->enabled_ || !s->node_->activeInHierarchy_) continue;
+        Guard(s, what, [&] { (s->*hook)(); });
+    }
+}
+
+void Engine::RunStart() {
+    size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = scripts_[i];
+        if (!s || s->started_ || !s->created_ || !s->enabled_ || !s->node_->activeInHierarchy_) continue;
+        if (s->eligibleFrame_ >= time_.frameCount) continue;
+        s->started_ = true;
+        Guard(s, "OnStart", [&] { s->OnStart(); });
+    }
+}
+
+void Engine::RunPhase(Phase p) {
+    for (auto& sys : systems_) sys->RunPhase(p);
+}
+
+void Engine::RunFrame() {
+    inFrame_ = true;
+    // 1. clock
+    StepClock();
+    // 2. input and platform events
+    Input::Latch();
+    for (bool p : pendingPause_) {
+        paused_ = p;
+        for (auto& sys : systems_) sys->OnAppPause(p);
+        size_t n = scripts_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Script* s = scripts_[i]; s && s->created_) Guard(s, "OnAppPause", [&] { s->OnAppPause(p); });
+    }
+    pendingPause_.clear();
+    if (pendingQuit_) {
+        pendingQuit_ = false;
+        DeliverQuit();
+    }
+    RunPhase(Phase::FrameBegin);
+    // 3. start
+    RunStart();
+    // 4. physics
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && steps < 10) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        ++steps;
+        time_.inFixedStep = true;
+        time_.fixedTime += time_.fixedDeltaTime;
+        RunHook(&Script::OnFixedUpdate, "OnFixedUpdate");
+        RunPhase(Phase::FixedStep);
+        time_.inFixedStep = false;
+    }
+    if (steps == 10) fixedAccumulator_ = 0;
+    // 5. UI pointer events
+    RunPhase(Phase::UiEvents);
+    // 6. update
+    RunHook(&Script::OnUpdate, "OnUpdate");
+    // 7. routines
+    RunPhase(Phase::Routines);
+    // 8. animation
+    RunPhase(Phase::Animation);
+    // 9. late update
+    RunHook(&Script::OnLateUpdate, "OnLateUpdate");
+    // 10. render
+    RunPhase(Phase::Render);
+    // 11. end-of-frame routines
+    RunPhase(Phase::EndOfFrame);
+    // 12. destructions, then a pending scene load
+    RunDestruction();
+    if (pendingScene_) {
+        int index = *pendingScene_;
+        pendingScene_.reset();
+        DoLoadScene(index);
+    }
+    RunPhase(Phase::FrameEnd);
+    inFrame_ = false;
+}
+
+void Engine::RunFrames(int n) {
+    for (int i = 0; i < n && !quitRequested_; ++i) RunFrame();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        RunFrame();
+    }
+    return pred();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void Engine::OnScriptAttached(Script& s) {
+    if (!s.inWorld_) {
+        s.inWorld_ = true;
+        s.worldIndex_ = scripts_.size();
+        scripts_.push_back(&s);
+    }
+    if (s.node_->activeInHierarchy_ && !s.created_) {
+        s.created_ = true;
+        ++scriptsCreated_;
+        s.eligibleFrame_ = time_.frameCount;
+        Guard(&s, "OnCreate", [&] { s.OnCreate(); });
+        if (s.enabled_ && !s.pendingDestroy_ && s.node_->activeInHierarchy_) {
+            s.enableCalled_ = true;
+            Guard(&s, "OnEnable", [&] { s.OnEnable(); });
+        }
+    }
+}
+
+void Engine::AdoptScripts(Node& root) {
+    root.Walk(
+        [&](Node& n) {
+            for (auto& s : n.scripts_)
+                if (!s->inWorld_) {
+                    s->inWorld_ = true;
+                    s->worldIndex_ = scripts_.size();
+                    scripts_.push_back(s.get());
+                }
+        },
+        true);
+}
+
+void Engine::CreateScripts(Node& n) {
+    // Parents before children, scripts in their order on the node.
+    if (!n.activeSelf_) return;
+    n.activeInHierarchy_ = true;
+    for (size_t i = 0; i < n.scripts_.size(); ++i) {
+        Script* s = n.scripts_[i].get();
+        if (!n.activeInHierarchy_) return;  // a callback deactivated the node
+        if (s->pendingDestroy_) continue;
+        if (!s->created_) {
+            s->created_ = true;
+            ++scriptsCreated_;
+            s->eligibleFrame_ = time_.frameCount;
+            Guard(s, "OnCreate", [&] { s->OnCreate(); });
+        }
+        if (s->enabled_ && !s->enableCalled_ && n.activeInHierarchy_) {
+            s->enableCalled_ = true;
+            if (!s->started_) s->eligibleFrame_ = std::max(s->eligibleFrame_, time_.frameCount);
+            Guard(s, "OnEnable", [&] { s->OnEnable(); });
+        }
+    }
+    for (size_t i = 0; i < n.children_.size(); ++i) {
+        if (!n.activeInHierarchy_) return;
+        CreateScripts(*n.children_[i]);
+    }
+}
+
+void Engine::OnActivated(Node& n) {
+    if (!n.scene_) return;
+    AdoptScripts(n);
+    CreateScripts(n);
+}
+
+void Engine::DisableScripts(Node& n) {
+    if (!n.activeInHierarchy_) return;
+    n.activeInHierarchy_ = false;
+    for (auto& sys : systems_) sys->OnNodeDeactivated(n);
+    for (auto& s : n.scripts_)
+        if (s->enableCalled_) {
+            s->enableCalled_ = false;
+            Guard(s.get(), "OnDisable", [&] { s->OnDisable(); });
+        }
+    for (size_t i = 0; i < n.children_.size(); ++i) DisableScripts(*n.children_[i]);
+}
+
+void Engine::OnDeactivated(Node& n) { DisableScripts(n); }
+
+void Engine::OnScriptEnabledChanged(Script& s, bool on) {
+    if (!s.created_ || !s.node_->activeInHierarchy_) return;
+    if (on && !s.enableCalled_) {
+        s.enableCalled_ = true;
+        if (!s.started_) s.eligibleFrame_ = time_.frameCount;
+        Guard(&s, "OnEnable", [&] { s.OnEnable(); });
+    } else if (!on && s.enableCalled_) {
+        s.enableCalled_ = false;
+        Guard(&s, "OnDisable", [&] { s.OnDisable(); });
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene& Engine::persistentScene() {
+    if (!persistent_) {
+        scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1));
+        persistent_ = scenes_.back().get();
+    }
+    return *persistent_;
+}
+
+Scene& Engine::CreateScene(const std::string& name, int buildIndex) {
+    scenes_.push_back(std::make_unique<Scene>(name, buildIndex));
+    activeScene_ = scenes_.back().get();
+    return *activeScene_;
+}
+
+Node* Engine::AddToScene(std::unique_ptr<Node> root, Scene* scene) {
+    if (!scene) scene = activeScene_ ? activeScene_ : &CreateScene("Scene");
+    Node* raw = scene->AddRoot(std::move(root));
+    AdoptScripts(*raw);
+    CreateScripts(*raw);
+    return raw;
+}
+
+void Engine::DontDestroyOnLoad(Node& node) {
+    if (node.parent_) {
+        Log::Warning("DontDestroyOnLoad only works for root nodes: " + node.Path());
+        return;
+    }
+    if (node.scene_ == &persistentScene()) return;
+    auto self = node.scene_->TakeRoot(&node);
+    if (self) persistentScene().AddRoot(std::move(self));
+}
+
+void Engine::LoadScene(int index) {
+    if (time_.frameCount == 0 && !inFrame_) {
+        DoLoadScene(index);
+        return;
+    }
+    pendingScene_ = index;
+}
+
+void Engine::DoLoadScene(int index) {
+    if (!sceneBuilder) throw std::logic_error("no scene builder is installed");
+    std::unique_ptr<Scene> built = sceneBuilder(index);  // throws on bad content: the old scene stays
+    if (activeScene_) {
+        Scene* old = activeScene_;
+        while (!old->roots().empty()) DestroyNow(old->roots().back().get());
+        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == old; }), scenes_.end());
+        activeScene_ = nullptr;
+    }
+    scenes_.push_back(std::move(built));
+    activeScene_ = scenes_.back().get();
+    std::vector<Node*> roots;
+    for (auto& r : activeScene_->roots()) {
+        r->SetSceneRecursive(activeScene_);
+        roots.push_back(r.get());
+    }
+    // Every script of the scene exists before the first OnCreate runs.
+    for (Node* r : roots) AdoptScripts(*r);
+    for (Node* r : roots) CreateScripts(*r);
+}
+
+// ---------------------------------------------------------------- templates
+
+void Engine::RegisterTemplate(Node& root) {
+    if (std::find(templates_.begin(), templates_.end(), &root) == templates_.end()) templates_.push_back(&root);
+}
+void Engine::UnregisterTemplate(Node& root) {
+    templates_.erase(std::remove(templates_.begin(), templates_.end(), &root), templates_.end());
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::Destroy(Node* node, float delaySeconds) {
+    if (!node) return;
+    if (delaySeconds > 0) {
+        timedDestroys_.push_back({time_.time + delaySeconds, Ref<Node>(node)});
+        return;
+    }
+    if (node->pendingDestroy_) return;
+    node->pendingDestroy_ = true;
+    destroyQueue_.emplace_back(node);
+}
+
+void Engine::Destroy(Script* s) {
+    if (!s || s->pendingDestroy_) return;
+    s->pendingDestroy_ = true;
+    scriptDestroyQueue_.emplace_back(s);
+}
+
+void Engine::DestroyImmediate(Node* node) {
+    if (node) DestroyNow(node);
+}
+
+void Engine::TearDownScript(Script& s) {
+    if (s.enableCalled_) {
+        s.enableCalled_ = false;
+        Guard(&s, "OnDisable", [&] { s.OnDisable(); });
+    }
+    if (s.created_) Guard(&s, "OnDestroy", [&] { s.OnDestroy(); });
+    for (auto& sys : systems_) sys->OnScriptDestroyed(s);
+    if (s.inWorld_) {
+        scripts_[s.worldIndex_] = nullptr;
+        s.inWorld_ = false;
+        scriptHoles_ = true;
+    }
+}
+
+void Engine::DestroyNow(Node* n) {
+    // Children before parents.
+    for (size_t i = n->children_.size(); i-- > 0;) DestroyNow(n->children_[i].get());
+    if (n->activeInHierarchy_) {
+        n->activeInHierarchy_ = false;
+        for (auto& sys : systems_) sys->OnNodeDeactivated(*n);
+    }
+    for (auto& s : n->scripts_) TearDownScript(*s);
+    std::unique_ptr<Node> self;
+    if (n->parent_) {
+        auto& sib = n->parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == n; });
+        if (it != sib.end()) {
+            self = std::move(*it);
+            sib.erase(it);
+        }
+    } else if (n->scene_) {
+        self = n->scene_->TakeRoot(n);
+    }
+    // self going out of scope frees the node; its handle clears and every Ref to it turns false.
+}
+
+void Engine::RunDestruction() {
+    for (size_t i = 0; i < timedDestroys_.size();) {
+        if (timedDestroys_[i].due <= time_.time + 1e-9) {
+            if (Node* n = timedDestroys_[i].node.get()) Destroy(n);
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    // Callbacks run here may destroy more; keep going until the queues are empty.
+    while (!destroyQueue_.empty() || !scriptDestroyQueue_.empty()) {
+        auto nodes = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& r : nodes)
+            if (Node* n = r.get()) DestroyNow(n);
+        auto scripts = std::move(scriptDestroyQueue_);
+        scriptDestroyQueue_.clear();
+        for (auto& r : scripts)
+            if (Script* s = r.get()) {
+                TearDownScript(*s);
+                auto& list = s->node_->scripts_;
+                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == s; }), list.end());
+            }
+    }
+    if (scriptHoles_) {
+        size_t w = 0;
+        for (size_t i = 0; i < scripts_.size(); ++i)
+            if (scripts_[i]) {
+                scripts_[i]->worldIndex_ = w;
+                scripts_[w++] = scripts_[i];
+            }
+        scripts_.resize(w);
+        scriptHoles_ = false;
+    }
+}
+
+// ---------------------------------------------------------------- finding
+
+std::vector<Scene*> Engine::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_) out.push_back(s.get());
+    return out;
+}
+
+void Engine::ForEachLoadedNode(const std::function<void(Node&)>& fn) const {
+    for (auto& sc : scenes_)
+        for (size_t i = 0; i < sc->roots().size(); ++i) sc->roots()[i]->Walk(fn, true);
+    for (Node* t : templates_) t->Walk(fn, true);
+}
+
+Node* Engine::FindNode(const std::string& name) const {
+    Node* found = nullptr;
+    for (auto& sc : scenes_) {
+        for (auto& r : sc->roots()) {
+            r->WalkUntil([&](Node& n) {
+                if (n.activeInHierarchy_ && n.name() == name) found = &n;
+                return found != nullptr;
+            });
+            if (found) return found;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Node*> Engine::FindNodesWithTag(const std::string& tag) const {
+    std::vector<Node*> out;
+    for (auto& sc : scenes_)
+        for (auto& r : sc->roots())
+            r->Walk([&](Node& n) {
+                if (n.tag() == tag) out.push_back(&n);
+            },
+                    false);
+    return out;
+}
+
+Node* Engine::FindNodeWithTag(const std::string& tag) const {
+    Node* found = nullptr;
+    for (auto& sc : scenes_)
+        for (auto& r : sc->roots()) {
+            r->WalkUntil([&](Node& n) {
+                if (n.activeInHierarchy_ && n.tag() == tag) found = &n;
+                return found != nullptr;
+            });
+            if (found) return found;
+        }
+    return nullptr;
+}
+
+Node* MainCameraNode() { return Engine::Current().FindNodeWithTag("MainCamera"); }
+
+// ---------------------------------------------------------------- app events
+
+void Engine::PostPause(bool paused) { pendingPause_.push_back(paused); }
+void Engine::PostQuit() { pendingQuit_ = true; }
+
+void Engine::DeliverQuit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Script* s = scripts_[i]; s && s->created_) Guard(s, "OnAppQuit", [&] { s->OnAppQuit(); });
+    // Systems last, so what scripts save on quit is still committed.
+    for (auto& sys : systems_) sys->OnAppQuit();
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Per-class debug switches, registered by name so that `--debug CLASS` can turn one on.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class DebugSwitches {
+public:
+    static void Register(const std::string& className, bool* flag);
+    // Returns false when no class of that name registered a switch.
+    static bool Enable(const std::string& className);
+    static std::vector<std::string> Names();
+};
+
+struct DebugSwitchRegistration {
+    DebugSwitchRegistration(const char* className, bool* flag) { DebugSwitches::Register(className, flag); }
+};
+
+}  // namespace engine
