@@ -48,6 +48,8 @@ struct ResolveCase {
     const char* expected;     // "" = none can be resolved
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveDirResolveTest : public SaveDirTest, public ::testing::WithParamInterface<ResolveCase> {};
 
 TEST_P(SaveDirResolveTest, PicksTheFirstThatIsSet) {

@@ -263,6 +263,8 @@ void CorruptPages(const std::filesystem::path& file) {
     f << std::string(4096 * 3, '\xff');
 }
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsStoreDamageTest : public SettingsStoreTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SettingsStoreDamageTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
