@@ -17,6 +17,7 @@
 
 #include "engine/content/FieldTraits.h"
 #include "engine/content/TypeInfo.h"
+#include "engine/core/ResetRegistry.h"
 
 namespace engine {
 
