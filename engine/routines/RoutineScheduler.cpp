@@ -104,8 +104,7 @@ RoutineScheduler::RoutineScheduler(Engine& e) : engine_(e) { g_scheduler = this;
 RoutineScheduler::~RoutineScheduler() {
     std::vector<std::shared_ptr<RoutineState>> all;
     for (auto& [k, list] : byOwner_)
-        for (auto& w : list)
-            if (auto s = w.lock()) all.push_back(s);
+        for (RoutineState* st : list) all.push_back(st->top.promise().state);
     for (auto& s : all) {
         s->stopped = true;
         if (!s->running) Finish(s);
@@ -120,9 +119,7 @@ RoutineScheduler& RoutineScheduler::Current() {
 
 size_t RoutineScheduler::liveCount() const {
     size_t n = 0;
-    for (auto& [k, list] : byOwner_)
-        for (auto& w : list)
-            if (auto s = w.lock(); s && !s->ended) ++n;
+    for (auto& [k, list] : byOwner_) n += list.size();
     return n;
 }
 
@@ -136,13 +133,15 @@ RoutineHandle RoutineScheduler::Start(Script& owner, Routine r) {
     st->ownerKey = &owner;
     h.promise().state = st;
     if (!owner.node().activeInHierarchy()) {
-        // Like the engine this mirrors: an inactive owner cannot run routines.
+        // An inactive owner cannot run routines.
         Log::Warning("Routine could not be started because the node '" + owner.node().Path() + "' is inactive");
         st->stopped = true;
         Finish(st);
         return RoutineHandle(st);
     }
-    byOwner_[&owner].push_back(st);
+    auto& list = byOwner_[&owner];
+    st->ownerIndex = list.size();
+    list.push_back(st.get());
     Step(st);  // the first step runs inside the call
     return RoutineHandle(st);
 }
@@ -179,12 +178,11 @@ void RoutineScheduler::Forget(RoutineState* s) {
     auto it = byOwner_.find(s->ownerKey);
     if (it == byOwner_.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](auto& w) {
-                                  auto p = w.lock();
-                                  return !p || p.get() == s;
-                              }),
-               list.end());
+    size_t i = s->ownerIndex;
+    if (i >= list.size() || list[i] != s) return;
+    list[i] = list.back();
+    list[i]->ownerIndex = i;
+    list.pop_back();
     if (list.empty()) byOwner_.erase(it);
 }
 
@@ -198,8 +196,7 @@ void RoutineScheduler::StopAll(Script* owner) {
     auto it = byOwner_.find(owner);
     if (it == byOwner_.end()) return;
     std::vector<std::shared_ptr<RoutineState>> list;
-    for (auto& w : it->second)
-        if (auto s = w.lock()) list.push_back(s);
+    for (RoutineState* st : it->second) list.push_back(st->top.promise().state);
     for (auto& s : list) Stop(s);
 }
 

@@ -21,6 +21,7 @@ struct RoutineState {
     bool stopped = false;
     bool ended = false;
     uint64_t waitFrame = 0;
+    size_t ownerIndex = 0;  // place in the owner's list, for O(1) removal
 };
 
 class RoutineScheduler : public System {
@@ -61,7 +62,8 @@ private:
     std::vector<std::shared_ptr<RoutineState>> nextFrame_, endOfFrame_, async_;
     std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>> timed_;
     uint64_t seq_ = 0;
-    std::unordered_map<Script*, std::vector<std::weak_ptr<RoutineState>>> byOwner_;
+    // Raw pointers are safe: a state lives until Finish, which always removes it here.
+    std::unordered_map<Script*, std::vector<RoutineState*>> byOwner_;
 };
 
 }  // namespace engine
