@@ -1,0 +1,49 @@
+#pragma once
+// The renderer, step 10 of the frame: each enabled camera in depth order clears its target,
+// draws the opaque then the transparent meshes and sprites it sees (one directional light and
+// ambient), then the particles; then the UI canvases. With no GL context attached (tests,
+// headless runs without pictures) the phase returns at once.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+#include "engine/render/QuadBatch.h"
+#include "engine/render/RenderStats.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+
+class RenderSystem : public System {
+public:
+    explicit RenderSystem(Engine& e);
+    ~RenderSystem() override;
+    // The current engine's renderer; null when no engine runs.
+    static RenderSystem* Current();
+
+    void RunPhase(Phase p) override;
+    // Draws the frame now (the Render phase calls this); false when there is no context.
+    bool RenderFrame();
+
+    const RenderStats& stats() const { return stats_; }
+    RenderStats& mutableStats() { return stats_; }
+    QuadBatch& batch() { return batch_; }
+    Engine& engine() { return engine_; }
+
+    // Extra drawing in a camera after its meshes (particles), and on the screen after every
+    // camera (the UI overlay, the frame-time overlay). Each gets the camera (null for the
+    // screen passes) and its view-projection matrix.
+    using Pass = std::function<void(RenderSystem&, Camera*, const Mat4& viewProjection)>;
+    static void AddCameraPass(int order, Pass p);
+    static void AddScreenPass(int order, Pass p);
+
+private:
+    void RenderCamera(Camera& cam);
+    Engine& engine_;
+    RenderStats stats_;
+    QuadBatch batch_;
+};
+
+}  // namespace engine

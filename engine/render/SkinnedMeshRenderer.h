@@ -1,0 +1,31 @@
+#pragma once
+// A mesh deformed by a list of bone nodes. Each vertex follows up to four bones by weight,
+// through the mesh's bind poses; without weights or bind poses the mesh is drawn rigidly at
+// the root bone (else at this node). Rig tools re-bind bones and rootBone at run time.
+#include <memory>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Node;
+
+class SkinnedMeshRenderer : public Renderer {
+    ENGINE_SCRIPT(SkinnedMeshRenderer)
+public:
+    Ref<Mesh> sharedMesh;
+    std::vector<Ref<Node>> bones;
+    Ref<Node> rootBone;
+
+    // The deformed copy drawn this frame (world space); null when drawn rigidly.
+    Mesh* Skin();
+
+    static void Describe(TypeBuilder<SkinnedMeshRenderer>& t);
+
+private:
+    std::unique_ptr<Mesh> skinned_;
+};
+
+}  // namespace engine

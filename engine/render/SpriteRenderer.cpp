@@ -1,0 +1,11 @@
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+
+ENGINE_REGISTER_SCRIPT_BASE(SpriteRenderer, Renderer)
+
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
+    t.Field("sprite", &SpriteRenderer::sprite).Field("color", &SpriteRenderer::color).Field("flipX", &SpriteRenderer::flipX).Field("flipY", &SpriteRenderer::flipY);
+}
+
+}  // namespace engine
