@@ -13,6 +13,20 @@
 namespace engine {
 
 namespace {
+// Uploads happen in the middle of batches: put back the texture and framebuffer bindings the
+// batch relies on.
+struct KeepBindings {
+    GLint texture = 0, framebuffer = 0;
+    KeepBindings() {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    }
+    ~KeepBindings() {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
+};
+
 struct ProgramSlot {
     GlProgram program;
     uint64_t generation = 0;
@@ -89,6 +103,7 @@ bool GlDevice::EnsureRenderTexture(RenderTexture& rt) {
     if (rt.width <= 0 || rt.height <= 0) return false;
     if (rt.gpuGeneration != generation_) rt.gpuFramebuffer = rt.gpuColor = rt.gpuDepth = 0;
     if (rt.gpuFramebuffer && rt.gpuWidth == rt.width && rt.gpuHeight == rt.height) return true;
+    KeepBindings keep;
     MakeDepthStencilTarget(rt.gpuFramebuffer, rt.gpuColor, rt.gpuDepth, rt.width, rt.height, rt.depth > 0);
     rt.gpuGeneration = generation_;
     rt.gpuWidth = rt.width;
@@ -175,6 +190,7 @@ const GlProgram& GlDevice::Program(ShaderPass pass) {
 
 unsigned GlDevice::WhiteTexture() {
     if (g_white && g_whiteGeneration == generation_) return g_white;
+    KeepBindings keep;
     glGenTextures(1, &g_white);
     glBindTexture(GL_TEXTURE_2D, g_white);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -190,6 +206,7 @@ unsigned GlDevice::TextureName(Texture& t) {
     if (t.gpuTexture && t.gpuVersion == t.version()) return t.gpuTexture;
     if (t.data().empty() && t.gpuTexture) return t.gpuTexture;  // no longer readable: keep what was uploaded
     if (t.width() == 0 || t.height() == 0 || t.data().empty()) return WhiteTexture();
+    KeepBindings keep;
     if (!t.gpuTexture) glGenTextures(1, &t.gpuTexture);
     glBindTexture(GL_TEXTURE_2D, t.gpuTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

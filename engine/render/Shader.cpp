@@ -101,6 +101,8 @@ uniform float uOverrideWhite;
 out vec4 oColor;
 void main() {
     vec4 c = vColor * texture(uMainTex, vUv);
+    // Transparent texels neither colour nor mark the stencil: masks take the sprite's shape.
+    if (c.a < 0.004) discard;
     oColor = vec4(mix(c.rgb, vec3(1.0), uOverrideWhite), c.a);
 }
 )";

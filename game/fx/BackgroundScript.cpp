@@ -6,7 +6,7 @@ void BackgroundScript::Describe(engine::TypeBuilder<BackgroundScript>& t) { t.Fi
 
 void BackgroundScript::Initialize() { SetEnabled(true); }
 
-void BackgroundScript::SetMaterial(engine::Ref<engine::Asset> newMaterial) {
+void BackgroundScript::SetMaterial(engine::Ref<engine::Material> newMaterial) {
     DLOG("SetMaterial {0}", newMaterial ? newMaterial->assetPath : std::string("null"));
     material = newMaterial;
 }

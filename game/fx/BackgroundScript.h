@@ -1,7 +1,7 @@
 #pragma once
 // Owns the background image's material. For now SetMaterial only remembers the material and
 // writes its debug line; the image widget comes with the UI layer.
-#include "engine/content/Asset.h"
+#include "engine/render/Material.h"
 #include "engine/content/ScriptType.h"
 #include "engine/core/Ref.h"
 #include "game/core/DLog.h"
@@ -11,10 +11,10 @@ class BackgroundScript : public Singleton<BackgroundScript, SingletonDuplicate::
     ENGINE_SCRIPT(BackgroundScript)
     DLOG_SWITCH(BackgroundScript)
 public:
-    engine::Ref<engine::Asset> material;  // the material now on the background
+    engine::Ref<engine::Material> material;  // the material now on the background
 
     void Initialize();
-    void SetMaterial(engine::Ref<engine::Asset> newMaterial);
+    void SetMaterial(engine::Ref<engine::Material> newMaterial);
 
     static void Describe(engine::TypeBuilder<BackgroundScript>& t);
 };

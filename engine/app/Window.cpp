@@ -1,0 +1,237 @@
+#include "engine/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/App.h"
+#include "engine/app/Headless.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SaveDir.h"
+#include "engine/render/FrameTimeOverlay.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine {
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+    AppHooks::Get().windowRunner = &Window::Run;
+    return true;
+}();
+
+// The headless loop for when no window can be had; ends after 10 s of game time when nothing
+// else says when to stop, like a build without a window.
+int RunHeadlessInstead(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop) {
+    auto& hooks = AppHooks::Get();
+    if (!cl.fixedDt) engine.SetFixedFrameTime(1.0 / 60.0);
+    bool pictures = hooks.headlessRenderer && hooks.headlessRenderer(engine, cl);
+    bool open = !cl.frames && !cl.seconds && !cl.autoplay;
+    while (!shouldStop() && !(open && engine.time().time >= 10)) engine.RunFrame();
+    if (!cl.screenshot.empty()) {
+        if (!pictures) Log::Warning("no offscreen renderer is available: no screenshot will be written");
+        else if (hooks.screenshot && !hooks.screenshot(cl.screenshot)) Log::Error("could not write the screenshot " + cl.screenshot);
+    }
+    return 0;
+}
+
+struct Rumble {
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
+    void Open() {
+        if (controller || joystick) return;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_IsGameController(i)) {
+                controller = SDL_GameControllerOpen(i);
+                if (controller && SDL_GameControllerHasRumble(controller)) break;
+                if (controller) SDL_GameControllerClose(controller);
+                controller = nullptr;
+            } else {
+                joystick = SDL_JoystickOpen(i);
+                if (joystick && SDL_JoystickHasRumble(joystick)) break;
+                if (joystick) SDL_JoystickClose(joystick);
+                joystick = nullptr;
+            }
+        }
+        if (!controller && !joystick) return;
+        Haptics::SetBackend([this](HapticType t) {
+            Uint16 strength = t == HapticType::Light ? 0x4000 : 0x9000;
+            Uint32 ms = t == HapticType::Light ? 40 : 90;
+            if (controller) SDL_GameControllerRumble(controller, strength, strength, ms);
+            else if (joystick) SDL_JoystickRumble(joystick, strength, strength, ms);
+        });
+        Log::Info("haptics: rumble through " + std::string(controller ? SDL_GameControllerName(controller) : SDL_JoystickName(joystick)));
+    }
+    void Close() {
+        if (controller || joystick) Haptics::SetBackend(nullptr);
+        if (controller) SDL_GameControllerClose(controller);
+        if (joystick) SDL_JoystickClose(joystick);
+        controller = nullptr;
+        joystick = nullptr;
+    }
+};
+
+std::string ScreenshotName() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "screenshot-%Y%m%d-%H%M%S", &tm);
+    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    return std::string(buf) + "-" + std::to_string(ms) + ".png";
+}
+}  // namespace
+
+int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Warning(std::string("window: no display (") + SDL_GetError() + "); running headless");
+        return RunHeadlessInstead(engine, cl, shouldStop);
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches, not twice
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn offscreen, then copied in
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (cl.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* win = SDL_CreateWindow("Tapstory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl.width, cl.height, flags);
+    if (!win) {
+        Log::Warning(std::string("window: cannot open a window (") + SDL_GetError() + "); running headless");
+        SDL_Quit();
+        return RunHeadlessInstead(engine, cl, shouldStop);
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(win);
+    if (!gl) {
+        Log::Warning(std::string("window: no OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
+        SDL_DestroyWindow(win);
+        SDL_Quit();
+        return RunHeadlessInstead(engine, cl, shouldStop);
+    }
+    SDL_GL_MakeCurrent(win, gl);
+    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    GlDevice::Attach("window");
+
+    Rumble rumble;
+    rumble.Open();
+
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    auto refreshSize = [&] {
+        SDL_GetWindowSize(win, &ww, &wh);
+        SDL_GL_GetDrawableSize(win, &dw, &dh);
+        bool minimised = (SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED) != 0 || dw <= 0 || dh <= 0;
+        GlDevice::SetSuspended(minimised);
+        if (!minimised) engine.SetScreenSize(dw, dh);
+    };
+    refreshSize();
+    // Window points -> drawable pixels, origin bottom-left.
+    auto toEngine = [&](float x, float y) {
+        float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1, sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
+        return Vec2(x * sx, static_cast<float>(dh) - y * sy);
+    };
+
+    bool focused = true;
+    bool saveShot = false;
+    std::optional<SDL_FingerID> finger;
+    FrameTimeOverlay overlay;
+    auto last = std::chrono::steady_clock::now();
+    while (!shouldStop()) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: engine.PostQuit(); break;
+                case SDL_WINDOWEVENT:
+                    switch (ev.window.event) {
+                        case SDL_WINDOWEVENT_CLOSE: engine.PostQuit(); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            if (focused) engine.PostPause(true);
+                            focused = false;
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            if (!focused) engine.PostPause(false);
+                            focused = true;
+                            break;
+                        default: refreshSize(); break;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        Input::InjectPointerDown(toEngine(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        Input::InjectPointerUp(toEngine(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        Input::InjectPointerMove(toEngine(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                    break;
+                case SDL_FINGERDOWN:
+                    if (!finger) {
+                        finger = ev.tfinger.fingerId;
+                        Input::InjectPointerDown({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
+                    }
+                    break;
+                case SDL_FINGERMOTION:
+                    if (finger && *finger == ev.tfinger.fingerId)
+                        Input::InjectPointerMove({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
+                    break;
+                case SDL_FINGERUP:
+                    if (finger && *finger == ev.tfinger.fingerId) {
+                        Input::InjectPointerUp({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
+                        finger.reset();
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                    if (ev.key.repeat) break;
+                    if (ev.key.keysym.sym == SDLK_F3) overlay.visible = !overlay.visible;
+                    if (ev.key.keysym.sym == SDLK_F12) saveShot = true;
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                case SDL_JOYDEVICEADDED: rumble.Open(); break;
+                default: break;
+            }
+        }
+        engine.RunFrame();
+        auto now = std::chrono::steady_clock::now();
+        overlay.Add(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (GlDevice::suspended()) {
+            SDL_Delay(16);  // nothing to show; don't spin
+            continue;
+        }
+        if (saveShot) {
+            saveShot = false;
+            SaveDirResult dir = SaveDir::Get();
+            std::string error;
+            if (!dir.ok()) Log::Error("screenshot: no save directory: " + dir.error);
+            else if (std::string file = (dir.path / ScreenshotName()).string(); Screenshot::Save(file, &error)) Log::Info("screenshot saved to " + file);
+            else Log::Error("screenshot: " + error);
+        }
+        GlDevice::PresentScreen(dw, dh);
+        overlay.Draw(dw, dh);
+        SDL_GL_SwapWindow(win);
+    }
+    if (!cl.screenshot.empty()) {
+        std::string error;
+        if (!Screenshot::Save(cl.screenshot, &error)) Log::Error("could not write the screenshot " + cl.screenshot + ": " + error);
+    }
+    rumble.Close();
+    GlDevice::Detach();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace engine

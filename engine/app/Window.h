@@ -1,0 +1,20 @@
+#pragma once
+// The player's window (SDL2): portrait 540 x 960 by default, resizable, --size WxH,
+// --fullscreen, vsync. Mouse and the first touch drive the engine's pointer (pixels of the
+// drawable, origin bottom-left); focus loss and return pause and resume the game; closing the
+// window quits. A minimised window stops drawing while the game runs on. F3 shows frame times,
+// F12 saves a screenshot into the save directory. Without a display, or when no GL context can
+// be made, it says so in one line and runs headless instead.
+#include <functional>
+
+namespace engine {
+
+class Engine;
+struct CommandLine;
+
+class Window {
+public:
+    static int Run(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop);
+};
+
+}  // namespace engine

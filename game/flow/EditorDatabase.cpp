@@ -1,0 +1,9 @@
+#include "game/flow/EditorDatabase.h"
+
+ENGINE_REGISTER_SCRIPT(EditorDatabase)
+
+void EditorDatabase::Describe(engine::TypeBuilder<EditorDatabase>& t) {
+    t.Field("textDatas", &EditorDatabase::textDatas);
+    t.Field("levelDatas", &EditorDatabase::levelDatas);
+    t.Field("backgroundColors", &EditorDatabase::backgroundColors);
+}
