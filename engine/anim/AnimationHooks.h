@@ -1,0 +1,16 @@
+#pragma once
+// Ways for clips to reach parts of the engine that animation does not own. The render layer
+// fills setMaterialFloat when it loads; until then material curves write nothing.
+#include <string>
+
+namespace engine {
+
+class Node;
+
+struct AnimationHooks {
+    // Writes a float property of the material of the node's renderer ("_OverrideWhite").
+    using SetMaterialFloatFn = void (*)(Node& node, const std::string& property, float value);
+    static SetMaterialFloatFn setMaterialFloat;
+};
+
+}  // namespace engine

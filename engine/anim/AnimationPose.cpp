@@ -1,0 +1,192 @@
+#include "engine/anim/AnimationPose.h"
+
+#include "engine/anim/AnimationHooks.h"
+#include "engine/content/TypeInfo.h"
+#include "engine/core/Node.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+int AnimationPose::Find(const AnimationClip& clip) const {
+    for (size_t i = 0; i < bound_.size(); ++i)
+        if (bound_[i].clip.get() == &clip) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimationPose::SlotFor(SlotKind kind, Node& target, int component, Script* script, const FieldDesc* field,
+                           const std::string& material) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (s.kind == kind && s.node.get() == &target && s.component == component && s.script.get() == script &&
+            s.field == field && s.material == material)
+            return static_cast<int>(i);
+    }
+    Slot s;
+    s.kind = kind;
+    s.node = Ref<Node>(&target);
+    s.component = component;
+    s.script = Ref<Script>(script);
+    s.field = field;
+    s.material = material;
+    if (kind == SlotKind::Transform) {
+        for (size_t g = 0; g < groups_.size(); ++g)
+            if (groups_[g].node.get() == &target) s.group = static_cast<int>(g);
+        if (s.group < 0) {
+            groups_.push_back(Group{});
+            groups_.back().node = Ref<Node>(&target);
+            s.group = static_cast<int>(groups_.size() - 1);
+        }
+    }
+    slots_.push_back(std::move(s));
+    return static_cast<int>(slots_.size() - 1);
+}
+
+int AnimationPose::Bind(const AnimationClip& clip, Node& root) {
+    if (int i = Find(clip); i >= 0) return i;
+    Bound b;
+    b.clip = Ref<AnimationClip>(const_cast<AnimationClip*>(&clip));
+    b.slotOfCurve.assign(clip.curves.size(), -1);
+    b.hint.assign(clip.curves.size(), 0);
+    auto error = [&](int index, const char* field, const std::string& why) {
+        Log::Error(clip.assetPath + ": /curves/" + std::to_string(index) + "/" + field + ": " + why);
+    };
+    for (size_t i = 0; i < clip.curves.size(); ++i) {
+        const ClipCurve& c = clip.curves[i];
+        Node* target = c.path.empty() ? &root : root.Find(c.path);
+        if (!target) {
+            error(c.jsonIndex, "path", "no node '" + c.path + "' under '" + root.Path() + "'");
+            continue;
+        }
+        switch (c.target) {
+            case ClipTarget::Transform:
+                b.slotOfCurve[i] = SlotFor(SlotKind::Transform, *target, c.component, nullptr, nullptr, "");
+                break;
+            case ClipTarget::Active:
+                b.slotOfCurve[i] = SlotFor(SlotKind::Active, *target, 0, nullptr, nullptr, "");
+                break;
+            case ClipTarget::MaterialFloat:
+                b.slotOfCurve[i] = SlotFor(SlotKind::Material, *target, 0, nullptr, nullptr, c.name);
+                break;
+            case ClipTarget::ScriptField: {
+                Script* s = target->GetScriptByType(c.scriptType);
+                if (!s) {
+                    error(c.jsonIndex, "script", "node '" + target->Path() + "' has no script '" + c.scriptType + "'");
+                    break;
+                }
+                const FieldDesc* f = s->Type().FindField(c.name);
+                if (!f || !f->setNumber) {
+                    error(c.jsonIndex, "field", "script '" + s->TypeName() + "' has no numeric field '" + c.name + "'");
+                    break;
+                }
+                b.slotOfCurve[i] = SlotFor(SlotKind::Field, *target, 0, s, f, "");
+                break;
+            }
+        }
+    }
+    for (const ClipEvent& e : clip.events) {
+        bool found = false;
+        for (auto& s : root.scripts()) {
+            if (!e.scriptType.empty() && !s->IsA(e.scriptType)) continue;
+            const OpDesc* op = s->Type().FindOp(e.op);
+            OpArg conv;
+            if (op && ConvertOpArg(e.arg, op->arg, conv)) found = true;
+        }
+        if (!found)
+            Log::Error(clip.assetPath + ": /events/" + std::to_string(e.jsonIndex) + "/op: no script on '" + root.Path() +
+                       "' has an operation '" + e.op + "'" + (e.scriptType.empty() ? "" : " (script " + e.scriptType + ")"));
+    }
+    bound_.push_back(std::move(b));
+    return static_cast<int>(bound_.size() - 1);
+}
+
+void AnimationPose::Begin() {
+    for (Slot& s : slots_) s.acc = s.weight = 0;
+}
+
+void AnimationPose::Add(int bound, double localTime, float weight) {
+    if (bound < 0 || weight <= 0) return;
+    Bound& b = bound_[static_cast<size_t>(bound)];
+    const AnimationClip* clip = b.clip.get();
+    if (!clip) return;
+    const float t = static_cast<float>(localTime);
+    const size_t n = clip->curves.size();
+    for (size_t i = 0; i < n; ++i) {
+        int si = b.slotOfCurve[i];
+        if (si < 0) continue;
+        Slot& s = slots_[static_cast<size_t>(si)];
+        s.acc += weight * clip->curves[i].curve.Evaluate(t, b.hint[i]);
+        s.weight += weight;
+    }
+}
+
+void AnimationPose::ApplyGroup(Group& g) {
+    Node* n = g.node.get();
+    uint16_t m = g.touched;
+    g.touched = 0;
+    if (!n) return;
+    Transform& tr = n->transform;
+    if (m & 0x7) {
+        Vec3 p = tr.localPosition();
+        for (int i = 0; i < 3; ++i)
+            if (m & (1u << i)) p[i] = g.v[i];
+        tr.SetLocalPosition(p);
+    }
+    if (m & 0x38) {
+        Quat cur = tr.localRotation();
+        Vec3 e = (g.haveLast && cur == g.lastRotation) ? g.lastEuler : math::ToEuler(cur);
+        for (int i = 0; i < 3; ++i)
+            if (m & (1u << (i + 3))) e[i] = g.v[i + 3];
+        tr.SetLocalEulerAngles(e);
+        g.lastRotation = tr.localRotation();
+        g.lastEuler = e;
+        g.haveLast = true;
+    }
+    if (m & 0x1c0) {
+        Vec3 s = tr.localScale();
+        for (int i = 0; i < 3; ++i)
+            if (m & (1u << (i + 6))) s[i] = g.v[i + 6];
+        tr.SetLocalScale(s);
+    }
+}
+
+void AnimationPose::Apply() {
+    bool anyTransform = false;
+    for (Slot& s : slots_) {
+        if (s.weight <= 0) continue;
+        // One clip at full weight gives its value untouched, so end keys are written exactly.
+        float v = s.weight == 1.0f ? s.acc : s.acc / s.weight;
+        switch (s.kind) {
+            case SlotKind::Transform: {
+                Group& g = groups_[static_cast<size_t>(s.group)];
+                g.v[s.component] = v;
+                g.touched = static_cast<uint16_t>(g.touched | (1u << s.component));
+                anyTransform = true;
+                break;
+            }
+            case SlotKind::Active:
+                if (Node* n = s.node.get()) {
+                    bool on = v > 0.5f;
+                    if (n->activeSelf() != on) n->SetActive(on);
+                }
+                break;
+            case SlotKind::Field:
+                if (Script* sc = s.script.get()) s.field->setNumber(*sc, v);
+                break;
+            case SlotKind::Material:
+                if (Node* n = s.node.get())
+                    if (AnimationHooks::setMaterialFloat) AnimationHooks::setMaterialFloat(*n, s.material, v);
+                break;
+        }
+    }
+    if (anyTransform)
+        for (Group& g : groups_)
+            if (g.touched) ApplyGroup(g);
+}
+
+void AnimationPose::Clear() {
+    slots_.clear();
+    groups_.clear();
+    bound_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The properties one animator or clip player writes, resolved against its node once, and the
+// blend buffer each frame's samples add into. Curves of different clips that animate the same
+// property share one slot, so a cross-fade blends them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Node;
+class Script;
+struct FieldDesc;
+
+class AnimationPose {
+public:
+    // Resolves a clip's curves and events under `root` (once per clip) and returns the handle
+    // for Add. Curves whose path, script or field is missing are logged as content errors
+    // ("file: /curves/2/path: no node 'Hand/Finger' under 'Cut'") and skipped.
+    int Bind(const AnimationClip& clip, Node& root);
+    int Find(const AnimationClip& clip) const;
+
+    void Begin();
+    // Adds the clip's values at `localTime` (seconds inside the clip) with `weight`.
+    void Add(int bound, double localTime, float weight);
+    // Writes every property some clip added to since Begin: the weighted mean of its values.
+    void Apply();
+
+    void Clear();
+    size_t slotCount() const { return slots_.size(); }
+
+private:
+    enum class SlotKind : uint8_t { Transform, Active, Field, Material };
+    struct Slot {
+        SlotKind kind = SlotKind::Transform;
+        int group = -1;      // transform slots
+        int component = 0;
+        Ref<Node> node;
+        Ref<Script> script;  // field slots
+        const FieldDesc* field = nullptr;  // lives in the type registry for the program's life
+        std::string material;
+        float acc = 0;
+        float weight = 0;
+    };
+    struct Group {
+        Ref<Node> node;
+        float v[9] = {};
+        uint16_t touched = 0;
+        // The rotation last written and the angles it came from, so unanimated angles stay as
+        // they were instead of going through a quaternion round trip every frame.
+        Quat lastRotation{1, 0, 0, 0};
+        Vec3 lastEuler{0};
+        bool haveLast = false;
+    };
+    struct Bound {
+        Ref<AnimationClip> clip;
+        std::vector<int> slotOfCurve;  // -1: not bound
+        std::vector<int> hint;         // last key segment per curve
+    };
+    int SlotFor(SlotKind kind, Node& target, int component, Script* script, const FieldDesc* field, const std::string& material);
+    void ApplyGroup(Group& g);
+
+    std::vector<Slot> slots_;
+    std::vector<Group> groups_;
+    std::vector<Bound> bound_;
+};
+
+}  // namespace engine
