@@ -17,9 +17,13 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 
 void Animator::OnEnable() {
     if (auto* sys = AnimationSystem::Current()) sys->Add(this);
+    // Game code may play a state before the first enable (a sibling's OnCreate); keep that.
+    // Later enables start over from the default state.
+    bool first = !everEnabled_;
+    everEnabled_ = true;
     bool fresh = !bindDone_ || controller.get() != bound_.get();
     if (!EnsureBound()) return;
-    if (!fresh) {
+    if (!fresh && !first) {
         cur_ = Enter(controller->defaultState, 0);
         fading_ = false;
     }

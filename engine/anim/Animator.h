@@ -107,6 +107,7 @@ private:
 
     Ref<AnimatorController> bound_;
     bool bindDone_ = false;
+    bool everEnabled_ = false;
     AnimationPose pose_;
     std::vector<int> stateClip_;  // pose handle per state, -1 without a clip
     std::vector<ParamValue> params_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimTest.h"
+#include "engine/anim/AnimationHooks.h"
 #include "engine/anim/AnimationSystem.h"
 
 using engine::Animator;
@@ -237,6 +238,61 @@ TEST_F(AnimatorTest, InstantiatedCopyAnimatesItsOwnTree) {
     Frames(30);
     EXPECT_EQ(target->t, 0.0f);
     EXPECT_NEAR(copy->GetScript<AnimTestTarget>()->t, 0.5f, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+struct MaterialWrite {
+    std::string node, property;
+    float value;
+};
+std::vector<MaterialWrite> g_materialWrites;
+
+class AnimatorHooksTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        g_materialWrites.clear();
+        engine::AnimationHooks::setMaterialFloat = [](engine::Node& n, const std::string& prop, float v) {
+            g_materialWrites.push_back({n.name(), prop, v});
+        };
+    }
+    void TearDown() override {
+        engine::AnimationHooks::setMaterialFloat = nullptr;
+        AnimTest::TearDown();
+    }
+};
+
+TEST_F(AnimatorHooksTest, MaterialCurvesGoThroughTheRenderHookAndIntAndBoolFieldsAreRounded) {
+    AddAnimated("controllers/flash.json");
+    ASSERT_FALSE(g_materialWrites.empty());  // the first pose, at enable
+    Frames(30);
+    EXPECT_EQ(g_materialWrites.back().node, "Arm");
+    EXPECT_EQ(g_materialWrites.back().property, "_OverrideWhite");
+    EXPECT_NEAR(g_materialWrites.back().value, 0.5f, 1e-4);
+    EXPECT_EQ(target->count, 2);
+    EXPECT_TRUE(target->flag);
+    Frames(40);
+    EXPECT_EQ(g_materialWrites.back().value, 1.0f);
+    EXPECT_EQ(target->count, 4);
+}
+
+TEST_F(AnimatorHooksTest, PlayBeforeTheFirstEnableIsKept) {
+    auto root = std::make_unique<engine::Node>("Rig");
+    root->AddScript<AnimTestTarget>();
+    root->CreateChild("Arm");
+    auto* a = root->AddScript<engine::Animator>();
+    a->controller = engine::Ref<engine::AnimatorController>(Controller("controllers/panel.json"));
+    root->SetActive(false);
+    engine::Node* n = eng->AddToScene(std::move(root), scene);
+    a->Play("Show", 0, 1.0f);
+    n->SetActive(true);
+    EXPECT_EQ(a->GetCurrentStateName(), "Show");
+    n->SetActive(false);
+    n->SetActive(true);
+    EXPECT_EQ(a->GetCurrentStateName(), "Idle");
 }
 
 }  // namespace
