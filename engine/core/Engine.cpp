@@ -225,10 +225,17 @@ void Engine::AdoptScripts(Node& root) {
         true);
 }
 
-void Engine::CreateScripts(Node& n) {
-    // Parents before children, scripts in their order on the node.
+// The whole subtree is marked active before any OnCreate runs, so a singleton looked up from
+// an early OnCreate finds scripts further down the same tree.
+void Engine::MarkActive(Node& n) {
     if (!n.activeSelf_) return;
     n.activeInHierarchy_ = true;
+    for (auto& c : n.children_) MarkActive(*c);
+}
+
+void Engine::CreateScripts(Node& n) {
+    // Parents before children, scripts in their order on the node.
+    if (!n.activeInHierarchy_) return;
     for (size_t i = 0; i < n.scripts_.size(); ++i) {
         Script* s = n.scripts_[i].get();
         if (!n.activeInHierarchy_) return;  // a callback deactivated the node
@@ -254,6 +261,7 @@ void Engine::CreateScripts(Node& n) {
 void Engine::OnActivated(Node& n) {
     if (!n.scene_) return;
     AdoptScripts(n);
+    MarkActive(n);
     CreateScripts(n);
 }
 
@@ -303,6 +311,7 @@ Node* Engine::AddToScene(std::unique_ptr<Node> root, Scene* scene) {
     if (!scene) scene = activeScene_ ? activeScene_ : &CreateScene("Scene");
     Node* raw = scene->AddRoot(std::move(root));
     AdoptScripts(*raw);
+    MarkActive(*raw);
     CreateScripts(*raw);
     return raw;
 }
@@ -343,6 +352,7 @@ void Engine::DoLoadScene(int index) {
     }
     // Every script of the scene exists before the first OnCreate runs.
     for (Node* r : roots) AdoptScripts(*r);
+    for (Node* r : roots) MarkActive(*r);
     for (Node* r : roots) CreateScripts(*r);
 }
 

@@ -155,6 +155,7 @@ private:
     void DestroyNow(Node* n);
     void TearDownScript(Script& s);
     void DoLoadScene(int index);
+    static void MarkActive(Node& n);
     void CreateScripts(Node& n);
     void DisableScripts(Node& n);
 
