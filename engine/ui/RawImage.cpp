@@ -1,0 +1,12 @@
+#include "engine/ui/RawImage.h"
+
+namespace engine {
+
+ENGINE_REGISTER_SCRIPT_BASE(RawImage, Graphic)
+
+void RawImage::Describe(TypeBuilder<RawImage>& t) {
+    t.Field("texture", &RawImage::texture);
+    t.Field("uvRect", &RawImage::uvRect);
+}
+
+}  // namespace engine

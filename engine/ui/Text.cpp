@@ -1,0 +1,17 @@
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+ENGINE_REGISTER_SCRIPT_BASE(Text, Graphic)
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Field("text", &Text::text);
+    t.Field("fontSize", &Text::fontSize);
+    t.Field("alignment", &Text::alignment);
+    t.Field("wrap", &Text::wrap);
+    t.Field("richText", &Text::richText);
+    t.Field("lineSpacing", &Text::lineSpacing);
+    t.Field("font", &Text::font);
+}
+
+}  // namespace engine
