@@ -1,5 +1,8 @@
 #include "engine/anim/AnimationPose.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/AnimationHooks.h"
 #include "engine/content/TypeInfo.h"
 #include "engine/core/Node.h"
@@ -7,9 +10,22 @@
 
 namespace engine {
 
+namespace {
+// The engine's Euler order (Z, then X, then Y: q = qY * qX * qZ) from half-angle sines, without
+// going through a matrix: this runs for every animated rotation every frame.
+Quat EulerToQuat(Vec3 deg) {
+    Vec3 h = glm::radians(deg) * 0.5f;
+    float sx = std::sin(h.x), cx = std::cos(h.x);
+    float sy = std::sin(h.y), cy = std::cos(h.y);
+    float sz = std::sin(h.z), cz = std::cos(h.z);
+    Quat qx(cx, sx, 0, 0), qy(cy, 0, sy, 0), qz(cz, 0, 0, sz);
+    return qy * qx * qz;
+}
+}  // namespace
+
 int AnimationPose::Find(const AnimationClip& clip) const {
     for (size_t i = 0; i < bound_.size(); ++i)
-        if (bound_[i].clip.get() == &clip) return static_cast<int>(i);
+        if (bound_[i].clip == &clip) return static_cast<int>(i);
     return -1;
 }
 
@@ -38,13 +54,14 @@ int AnimationPose::SlotFor(SlotKind kind, Node& target, int component, Script* s
         }
     }
     slots_.push_back(std::move(s));
+    sums_.push_back({});
     return static_cast<int>(slots_.size() - 1);
 }
 
 int AnimationPose::Bind(const AnimationClip& clip, Node& root) {
     if (int i = Find(clip); i >= 0) return i;
     Bound b;
-    b.clip = Ref<AnimationClip>(const_cast<AnimationClip*>(&clip));
+    b.clip = &clip;
     b.slotOfCurve.assign(clip.curves.size(), -1);
     b.hint.assign(clip.curves.size(), 0);
     auto error = [&](int index, const char* field, const std::string& why) {
@@ -99,21 +116,18 @@ int AnimationPose::Bind(const AnimationClip& clip, Node& root) {
     return static_cast<int>(bound_.size() - 1);
 }
 
-void AnimationPose::Begin() {
-    for (Slot& s : slots_) s.acc = s.weight = 0;
-}
+void AnimationPose::Begin() { std::fill(sums_.begin(), sums_.end(), Sum{}); }
 
 void AnimationPose::Add(int bound, double localTime, float weight) {
     if (bound < 0 || weight <= 0) return;
     Bound& b = bound_[static_cast<size_t>(bound)];
-    const AnimationClip* clip = b.clip.get();
-    if (!clip) return;
+    const AnimationClip* clip = b.clip;
     const float t = static_cast<float>(localTime);
     const size_t n = clip->curves.size();
     for (size_t i = 0; i < n; ++i) {
         int si = b.slotOfCurve[i];
         if (si < 0) continue;
-        Slot& s = slots_[static_cast<size_t>(si)];
+        Sum& s = sums_[static_cast<size_t>(si)];
         s.acc += weight * clip->curves[i].curve.Evaluate(t, b.hint[i]);
         s.weight += weight;
     }
@@ -136,7 +150,7 @@ void AnimationPose::ApplyGroup(Group& g) {
         Vec3 e = (g.haveLast && cur == g.lastRotation) ? g.lastEuler : math::ToEuler(cur);
         for (int i = 0; i < 3; ++i)
             if (m & (1u << (i + 3))) e[i] = g.v[i + 3];
-        tr.SetLocalEulerAngles(e);
+        tr.SetLocalRotation(EulerToQuat(e));
         g.lastRotation = tr.localRotation();
         g.lastEuler = e;
         g.haveLast = true;
@@ -151,10 +165,12 @@ void AnimationPose::ApplyGroup(Group& g) {
 
 void AnimationPose::Apply() {
     bool anyTransform = false;
-    for (Slot& s : slots_) {
-        if (s.weight <= 0) continue;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Sum& sum = sums_[i];
+        if (sum.weight <= 0) continue;
+        Slot& s = slots_[i];
         // One clip at full weight gives its value untouched, so end keys are written exactly.
-        float v = s.weight == 1.0f ? s.acc : s.acc / s.weight;
+        float v = sum.weight == 1.0f ? sum.acc : sum.acc / sum.weight;
         switch (s.kind) {
             case SlotKind::Transform: {
                 Group& g = groups_[static_cast<size_t>(s.group)];
@@ -185,6 +201,7 @@ void AnimationPose::Apply() {
 
 void AnimationPose::Clear() {
     slots_.clear();
+    sums_.clear();
     groups_.clear();
     bound_.clear();
 }

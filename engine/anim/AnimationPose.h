@@ -43,6 +43,9 @@ private:
         Ref<Script> script;  // field slots
         const FieldDesc* field = nullptr;  // lives in the type registry for the program's life
         std::string material;
+    };
+    // Kept apart from the slots so the per-frame passes run over a small dense array.
+    struct Sum {
         float acc = 0;
         float weight = 0;
     };
@@ -57,7 +60,9 @@ private:
         bool haveLast = false;
     };
     struct Bound {
-        Ref<AnimationClip> clip;
+        // Assets live as long as the asset database, which outlives every scene, so the hot
+        // path reads the clip directly.
+        const AnimationClip* clip = nullptr;
         std::vector<int> slotOfCurve;  // -1: not bound
         std::vector<int> hint;         // last key segment per curve
     };
@@ -65,6 +70,7 @@ private:
     void ApplyGroup(Group& g);
 
     std::vector<Slot> slots_;
+    std::vector<Sum> sums_;  // one per slot
     std::vector<Group> groups_;
     std::vector<Bound> bound_;
 };

@@ -21,7 +21,7 @@ void Animator::OnEnable() {
     // Later enables start over from the default state.
     bool first = !everEnabled_;
     everEnabled_ = true;
-    bool fresh = !bindDone_ || controller.get() != bound_.get();
+    bool fresh = !bindDone_ || controller.get() != bound_;
     if (!EnsureBound()) return;
     if (!fresh && !first) {
         cur_ = Enter(controller->defaultState, 0);
@@ -36,7 +36,8 @@ void Animator::OnDisable() {
 
 void Animator::Rebind() {
     bindDone_ = true;
-    bound_ = controller;
+    bound_ = controller.get();
+    clips_.clear();
     pose_.Clear();
     stateClip_.clear();
     params_.clear();
@@ -46,6 +47,7 @@ void Animator::Rebind() {
     if (!c) return;
     for (auto& st : c->states) {
         const AnimationClip* clip = st.clip.get();
+        clips_.push_back(clip);
         stateClip_.push_back(clip ? pose_.Bind(*clip, node()) : -1);
     }
     for (auto& p : c->parameters) {
@@ -61,9 +63,16 @@ void Animator::Rebind() {
     cur_ = Enter(c->defaultState, 0);
 }
 
+bool Animator::LoopsOf(int state) const {
+    const AnimatorState& st = bound_->states[static_cast<size_t>(state)];
+    if (st.loop) return *st.loop;
+    const AnimationClip* c = clips_[static_cast<size_t>(state)];
+    return c && c->loop;
+}
+
 bool Animator::EnsureBound() {
-    if (!bindDone_ || controller.get() != bound_.get()) Rebind();
-    return bound_.get() != nullptr;
+    if (!bindDone_ || controller.get() != bound_) Rebind();
+    return bound_ != nullptr;
 }
 
 Animator::Playback Animator::Enter(int state, double seconds) const {
@@ -83,13 +92,12 @@ double Animator::EffectiveSpeed(const Playback& p) const {
 
 void Animator::Step(Playback& p, float dt) {
     if (p.state < 0) return;
-    const AnimatorState& st = bound_->states[static_cast<size_t>(p.state)];
     double from = p.time;
     double to = from + static_cast<double>(dt) * EffectiveSpeed(p);
     p.prevTime = from;
     p.time = to;
-    if (const AnimationClip* clip = st.clip.get())
-        clip->ForEachEventCrossed(from, to, p.pendingStart, st.Loops(), [&](const ClipEvent& e) {
+    if (const AnimationClip* clip = clips_[static_cast<size_t>(p.state)])
+        clip->ForEachEventCrossed(from, to, p.pendingStart, LoopsOf(p.state), [&](const ClipEvent& e) {
             events_.push_back({clip, &e});
             return true;
         });
@@ -189,8 +197,7 @@ void Animator::Sample() {
     auto add = [&](const Playback& p, float w) {
         int handle = stateClip_[static_cast<size_t>(p.state)];
         if (handle < 0) return;
-        const AnimatorState& st = bound_->states[static_cast<size_t>(p.state)];
-        pose_.Add(handle, st.clip->LocalTime(p.time, st.Loops()), w);
+        pose_.Add(handle, clips_[static_cast<size_t>(p.state)]->LocalTime(p.time, LoopsOf(p.state)), w);
     };
     add(cur_, 1.0f - wNext);
     if (fading_) add(next_, wNext);
@@ -325,7 +332,7 @@ bool Animator::HasParameter(const std::string& name) const {
 
 AnimatorStateInfo Animator::Info(const Playback& p) const {
     AnimatorStateInfo info;
-    const AnimatorController* c = bound_.get();
+    const AnimatorController* c = bound_;
     if (!c || p.state < 0) return info;
     const AnimatorState& st = c->states[static_cast<size_t>(p.state)];
     info.name = st.name;

@@ -93,6 +93,7 @@ private:
     };
 
     bool EnsureBound();
+    bool LoopsOf(int state) const;
     Playback Enter(int state, double seconds) const;
     void Step(Playback& p, float dt);
     double EffectiveSpeed(const Playback& p) const;
@@ -105,7 +106,10 @@ private:
     int Param(const std::string& name, AnimatorParameterType type, bool anyType = false);
     void WarnOnce(const std::string& key, const std::string& text);
 
-    Ref<AnimatorController> bound_;
+    // The controller the state below belongs to. Assets live as long as the asset database,
+    // which outlives every scene; `controller` is compared with it each step.
+    const AnimatorController* bound_ = nullptr;
+    std::vector<const AnimationClip*> clips_;  // per state, null without a clip
     bool bindDone_ = false;
     bool everEnabled_ = false;
     AnimationPose pose_;

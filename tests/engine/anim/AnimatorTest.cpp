@@ -296,3 +296,26 @@ TEST_F(AnimatorHooksTest, PlayBeforeTheFirstEnableIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+class AnimatorRotationTest : public AnimTest {};
+
+TEST_F(AnimatorRotationTest, EulerCurvesFollowTheEngineRotationOrderAndKeepUnanimatedAngles) {
+    auto root = std::make_unique<engine::Node>("Rig");
+    engine::Node* armNode = root->CreateChild("Arm");
+    armNode->transform.SetLocalEulerAngles({15, 0, 25});  // x and z are not animated
+    auto* a = root->AddScript<engine::Animator>();
+    a->controller = engine::Ref<engine::AnimatorController>(Controller("controllers/turn.json"));
+    engine::Node* n = eng->AddToScene(std::move(root), scene);
+    engine::Quat want = engine::math::FromEuler({10, 20, 30});
+    engine::Quat got = n->transform.localRotation();
+    EXPECT_NEAR(std::fabs(glm::dot(want, got)), 1.0f, 1e-6f);
+    Frames(30);
+    engine::Vec3 e = n->Find("Arm")->transform.localEulerAngles();
+    EXPECT_NEAR(e.x, 15, 1e-3);
+    EXPECT_NEAR(e.y, 45, 1e-3);
+    EXPECT_NEAR(e.z, 25, 1e-3);
+}
+
+}  // namespace
