@@ -165,6 +165,13 @@ void RenderSystem::RenderCamera(Camera& cam) {
         if (!r->enabled() || !visible(*r) || !r->sprite) continue;
         add(*r, nullptr, r->transform().localToWorld());
     }
+    // Opaque order doesn't change the picture (depth test): group by shader and material to
+    // spare program and texture switches.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        auto pass = [](const Item& i) { return i.material ? static_cast<int>(i.material->shader().pass) : 0; };
+        if (pass(a) != pass(b)) return pass(a) < pass(b);
+        return a.material < b.material;
+    });
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
         return a.depth > b.depth;
