@@ -14,6 +14,7 @@
 #include "engine/render/GlDevice.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -429,7 +430,6 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
     canvas.ValidateLayout();
     const auto& graphics = canvas.graphics();
     const auto& masks = canvas.masks();
-    if (graphics.empty()) return;
     QuadBatch& b = rs.batch();
     b.Begin(glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f), &rs.mutableStats(), true);
     glClear(GL_STENCIL_BUFFER_BIT);
@@ -485,6 +485,7 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
         closeScope(open.back());
         open.pop_back();
     }
+    ParticleRenderer::DrawCanvasParticles(rs, canvas);
     b.End();
 }
 
