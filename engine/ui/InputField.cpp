@@ -23,7 +23,12 @@ void InputField::SetText(const std::string& t) {
 
 void InputField::SetTextWithoutNotify(const std::string& t) {
     text = t;
-    if (characterLimit > 0 && text.size() > static_cast<size_t>(characterLimit)) text.resize(static_cast<size_t>(characterLimit));
+    if (characterLimit > 0 && text.size() > static_cast<size_t>(characterLimit)) {
+        // Never cut a UTF-8 character in half.
+        size_t cut = static_cast<size_t>(characterLimit);
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
     UpdateDisplay();
 }
 
