@@ -53,4 +53,136 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
     return current + d / len * maxDelta;
 }
 
+
+float Repeat(float t, float length) {
+    if (length == 0) return 0;
+    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
+
+float PingPong(float t, float length) {
+    if (length == 0) return 0;
+    t = Repeat(t, length * 2);
+    return length - std::fabs(t - length);
+}
+
+float DeltaAngle(float current, float target) {
+    float d = Repeat(target - current, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    return d;
+}
+
+float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+
+float MoveTowardsAngle(float current, float target, float maxDelta) {
+    float d = DeltaAngle(current, target);
+    if (-maxDelta < d && d < maxDelta) return target;
+    return MoveTowards(current, current + d, maxDelta);
+}
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float originalTarget = target;
+    if (maxSpeed >= 0) {
+        float maxChange = maxSpeed * smoothTime;
+        change = std::clamp(change, -maxChange, maxChange);
+    }
+    target = current - change;
+    float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * e;
+    float out = target + (change + temp) * e;
+    // Never overshoot the target.
+    if ((originalTarget - current > 0.0f) == (out > originalTarget)) {
+        out = originalTarget;
+        velocity = deltaTime > 0 ? (out - originalTarget) / deltaTime : 0;
+    }
+    return out;
+}
+
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec3 change = current - target;
+    Vec3 originalTarget = target;
+    if (maxSpeed >= 0) change = ClampMagnitude(change, maxSpeed * smoothTime);
+    target = current - change;
+    Vec3 temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * e;
+    Vec3 out = target + (change + temp) * e;
+    if (glm::dot(originalTarget - current, out - originalTarget) > 0) {
+        out = originalTarget;
+        velocity = deltaTime > 0 ? (out - originalTarget) / deltaTime : Vec3(0);
+    }
+    return out;
+}
+
+Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDelta) {
+    Vec2 d = target - current;
+    float len = glm::length(d);
+    if (len <= maxDelta || len == 0) return target;
+    return current + d / len * maxDelta;
+}
+
+float Angle(Vec3 from, Vec3 to) {
+    float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
+    if (denom < 1e-15f) return 0;
+    float c = std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
+    return glm::degrees(std::acos(c));
+}
+
+float SignedAngle(Vec3 from, Vec3 to, Vec3 axis) {
+    float a = Angle(from, to);
+    return glm::dot(axis, glm::cross(from, to)) < 0 ? -a : a;
+}
+
+Vec3 Project(Vec3 v, Vec3 onNormal) {
+    float sq = glm::dot(onNormal, onNormal);
+    if (sq < 1e-15f) return Vec3(0);
+    return onNormal * (glm::dot(v, onNormal) / sq);
+}
+
+Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal) { return v - Project(v, planeNormal); }
+
+Vec3 Reflect(Vec3 inDirection, Vec3 normal) { return inDirection - 2.0f * glm::dot(normal, inDirection) * normal; }
+
+Vec3 ClampMagnitude(Vec3 v, float maxLength) {
+    float sq = glm::dot(v, v);
+    if (sq > maxLength * maxLength && sq > 0) return v * (maxLength / std::sqrt(sq));
+    return v;
+}
+
+Vec2 ClampMagnitude(Vec2 v, float maxLength) {
+    float sq = glm::dot(v, v);
+    if (sq > maxLength * maxLength && sq > 0) return v * (maxLength / std::sqrt(sq));
+    return v;
+}
+
+Quat AngleAxis(float degrees, Vec3 axis) {
+    float l = glm::length(axis);
+    if (l < 1e-12f) return Identity();
+    return glm::angleAxis(glm::radians(degrees), axis / l);
+}
+
+float Angle(const Quat& a, const Quat& b) {
+    float d = std::min(std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
+    return glm::degrees(2.0f * std::acos(d));
+}
+
+Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
+    float angle = Angle(from, to);
+    if (angle == 0) return to;
+    return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
+}
+
+Quat FromToRotation(Vec3 from, Vec3 to) {
+    float lf = glm::length(from), lt = glm::length(to);
+    if (lf < 1e-12f || lt < 1e-12f) return Identity();
+    return glm::rotation(from / lf, to / lt);
+}
+
 }  // namespace engine::math

@@ -62,5 +62,55 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 inline float SqrDistance(Vec3 a, Vec3 b) { Vec3 d = a - b; return glm::dot(d, d); }
 inline float Distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
 
+
+// ---- scalar helpers ----
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+// Where v lies between a and b, clamped to [0, 1]; 0 when a == b.
+inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+// t wrapped into [0, length).
+float Repeat(float t, float length);
+// t bouncing between 0 and length.
+float PingPong(float t, float length);
+// Shortest signed difference target - current in degrees, in (-180, 180].
+float DeltaAngle(float current, float target);
+float LerpAngle(float a, float b, float t);
+float MoveTowardsAngle(float current, float target, float maxDelta);
+inline bool Approximately(float a, float b) {
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-37f);
+}
+// Critically damped spring towards target; velocity is carried between calls.
+// maxSpeed < 0 means unlimited.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed = -1);
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime, float maxSpeed = -1);
+
+// ---- vector helpers ----
+inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
+inline Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDelta);
+inline float SqrDistance(Vec2 a, Vec2 b) { Vec2 d = a - b; return glm::dot(d, d); }
+inline float Distance(Vec2 a, Vec2 b) { return glm::length(a - b); }
+// Unit vector, or zero for a (near) zero vector instead of NaNs.
+inline Vec3 Normalized(Vec3 v) { float l = glm::length(v); return l > 1e-5f ? v / l : Vec3(0); }
+inline Vec2 Normalized(Vec2 v) { float l = glm::length(v); return l > 1e-5f ? v / l : Vec2(0); }
+// Unsigned angle in degrees between two directions, in [0, 180].
+float Angle(Vec3 from, Vec3 to);
+// Signed angle in degrees from `from` to `to`, positive when turning about `axis` by the right-hand rule.
+float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);
+Vec3 Project(Vec3 v, Vec3 onNormal);
+Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal);
+Vec3 Reflect(Vec3 inDirection, Vec3 normal);
+Vec3 ClampMagnitude(Vec3 v, float maxLength);
+Vec2 ClampMagnitude(Vec2 v, float maxLength);
+
+// ---- quaternion helpers ----
+// Rotation of `degrees` about `axis` (right-hand rule; axis need not be unit length).
+Quat AngleAxis(float degrees, Vec3 axis);
+// Angle in degrees between two rotations, in [0, 180].
+float Angle(const Quat& a, const Quat& b);
+// Rotates from towards to by at most maxDegrees.
+Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+// The rotation that turns direction `from` onto direction `to`.
+Quat FromToRotation(Vec3 from, Vec3 to);
+
 }  // namespace math
 }  // namespace engine
