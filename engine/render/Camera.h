@@ -4,17 +4,12 @@
 // z = distance along the view axis.
 #include "engine/content/ScriptType.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 #include "engine/core/Script.h"
 
 namespace engine {
 
 class RenderTexture;
-
-struct Ray {
-    Vec3 origin{0};
-    Vec3 direction{0, 0, 1};  // unit length
-    Vec3 GetPoint(float d) const { return origin + direction * d; }
-};
 
 class Camera : public Script {
     ENGINE_SCRIPT(Camera)
