@@ -39,9 +39,11 @@ void Graphic::OnDisable() {
 RectTransform* Graphic::rectTransform() { return GetScript<RectTransform>(); }
 
 Canvas* Graphic::canvas() {
-    if (canvas_) canvas_->ValidateLayout();
-    if (!canvas_ && isActiveAndEnabled())
-        if (Canvas* c = FindCanvas(node())) c->ValidateLayout();
+    // Cheap while the draw list stands: the renderer asks this for every graphic it draws.
+    if (canvas_ && !canvas_->structureDirty()) return canvas_;
+    Canvas* c = canvas_;
+    if (!c && isActiveAndEnabled()) c = FindCanvas(node());
+    if (c) c->ValidateLayout();
     return canvas_;
 }
 

@@ -38,6 +38,8 @@ public:
 
     RectTransform* rectTransform();
     // The canvas drawing this graphic (null when none); draw list position, -1 when not listed.
+    // These rebuild the draw list only when it is known to be stale; canvas()->graphics()
+    // also catches reordered siblings.
     Canvas* canvas();
     int drawOrder();
     // Innermost mask scope enclosing this graphic in canvas()->masks(), -1 when none.

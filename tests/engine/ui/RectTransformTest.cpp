@@ -134,6 +134,9 @@ TEST_F(RectTransformTest, ReorderingSiblingsChangesTheDrawOrder) {
     EXPECT_EQ(c->drawOrder(), 1);
     EXPECT_EQ(b->drawOrder(), 2);
     b->node().SetSiblingIndex(0);
+    const auto& list = canvas->graphics();  // the renderer's entry point notices the move
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], b);
     EXPECT_EQ(b->drawOrder(), 0);
     EXPECT_EQ(a->drawOrder(), 1);
     EXPECT_EQ(c->drawOrder(), 2);
