@@ -15,7 +15,6 @@ cmake --build build/asan -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TAPSTORY_QUIET=1
 
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
