@@ -69,7 +69,8 @@ public:
     // Message text: a plain text as it is, or "{0}"-style placeholders filled (bools as True/False).
     static std::string Format(std::string_view text) { return std::string(text); }
     template <typename A>
-    using FormatArg = std::conditional_t<std::is_same_v<std::decay_t<A>, bool>, std::string_view, const std::decay_t<A>&>;
+    using FormatArg =
+        std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, bool>, std::string_view, const std::remove_reference_t<A>&>;
     template <typename... A>
         requires(sizeof...(A) > 0)
     static std::string Format(fmt::format_string<FormatArg<A>...> f, A&&... a) {

@@ -13,6 +13,7 @@
 // left alone. Instance runs Init whenever nothing live is stored, so a manager can be used
 // before its own OnCreate has run. A type may supply `static T* FindSingleton()` to be found
 // some other way than by type. _instance and isInitialized are reset with every new engine.
+#include <concepts>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -92,7 +93,21 @@ private:
         if constexpr (requires { { T::FindSingleton() } -> std::convertible_to<T*>; })
             return T::FindSingleton();
         else
-            return engine::Engine::Current().template FindFirstOfType<T>();
+            return FindFirstInScene();
+    }
+
+    // The first script of the type, in creation order, on a scene node whose own flag and every
+    // ancestor's are on. Asked by activeSelf rather than activeInHierarchy so that a script of a
+    // tree whose OnCreate calls are still running is found too.
+    static T* FindFirstInScene() {
+        for (T* s : engine::Engine::Current().template FindAllOfType<T>(true)) {
+            const engine::Node* n = &s->node();
+            if (!n->scene() || n->pendingDestroy()) continue;
+            bool active = true;
+            for (; n && active; n = n->parent()) active = n->activeSelf();
+            if (active) return s;
+        }
+        return nullptr;
     }
 
     static inline engine::ResetRegistration resetRegistration_{[] { ResetSingleton(); }};
