@@ -1,0 +1,3 @@
+#include "game/core/DevsManager.h"
+
+ENGINE_REGISTER_SCRIPT(DevsManager)
