@@ -1,5 +1,15 @@
 #include "game/data/MainData.h"
 
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "game/data/CacheUtil.h"
+#include "game/data/PrefsStore.h"
+#include "game/flow/GameManager.h"
+#include "game/rewards/BonusController.h"
+#include "game/services/ShowAds.h"
+#include "game/ui/UIManager.h"
+
 ENGINE_REGISTER_SCRIPT(MainData)
 
 void MainData::Describe(engine::TypeBuilder<MainData>& t) {
@@ -24,34 +34,162 @@ void MainData::Describe(engine::TypeBuilder<MainData>& t) {
     t.Op("CheatMoney", &MainData::CheatMoney);
 }
 
-// Loading and rewards are being filled in; these keep the interface linkable meanwhile.
-void MainData::Initialize() {}
+void MainData::Initialize() {
+    DLOG_ENABLED();
+    if (clearPrefsStoreOnStart) {
+        engine::Log::Error("Caution! Player Prefs Cleared!");
+        ClearGamePP();
+    }
+    if (PrefsStore::IsShowPrefsStore) DLog::D<MainData>("PrefsStore.DebugEnabled", engine::Color(1, 0, 0, 1));
+    money = CacheUtil::Get("money", startWithMoney ? 8000.0 : 200.0);
+    currentLevel = CacheUtil::Get("currentLevel", 0);
+    netUpgradeLevel = CacheUtil::Get("netUpgradeLevel", 0);
+    earningUpgradeLevel = CacheUtil::Get("earningUpgradeLevel", 0);
+    speedUpgradeLevel = CacheUtil::Get("speedUpgradeLevel", 0);
+}
+
 void MainData::AddMoney(double _value) {
     money += _value;
+    CacheUtil::Set("money", money);
     isMoneyChanged = true;
 }
+
 void MainData::AddEarnings() { AddMoney(GetEarningsValue()); }
-double MainData::GetLevelRewardValue() const { return 0; }
-double MainData::GetMiniGameRewardValue() const { return 0; }
-double MainData::GetOfflineRewardValue() { return 0; }
-double MainData::GetRewardText(RewardType) { return 0; }
-void MainData::TryAddLevelReward(bool) {}
-void MainData::TryAddMinigameReward(bool) {}
-void MainData::IncreaceLevel() { currentLevel += 1; }
-void MainData::OpenOfflinePanel() {}
+
+// Computed in single precision, then widened.
+double MainData::GetLevelRewardValue() const {
+    float reward = baseLevelReward * (nextLevelRewardPercent * static_cast<float>(currentLevel) + 1.0f);
+    return static_cast<double>(reward);
+}
+
+double MainData::GetMiniGameRewardValue() const {
+    float reward = baseMiniGameReward * (nextMiniGameRewardPercent * static_cast<float>(currentLevel) + 1.0f);
+    return static_cast<double>(reward);
+}
+
+double MainData::GetOfflineRewardValue() {
+    DLOG("GetOfflineRewardValue");
+    pastCloseTime = 0;
+    CacheUtil::Set("CloseTime", 0);
+    if (timeToReward >= 18001) timeToReward = 18000;
+    return ips * static_cast<double>(timeToReward) * static_cast<double>(offlineIncomeMul);
+}
+
+double MainData::GetRewardText(RewardType _rewardType) {
+    switch (_rewardType) {
+        case RewardType::Level: return GetLevelRewardValue();
+        case RewardType::MiniGame: return GetMiniGameRewardValue();
+        case RewardType::Offline: return GetOfflineRewardValue();
+    }
+    return 0;
+}
+
+void MainData::AddReward(RewardType rewardType, float _multi) {
+    double amount = 0;
+    switch (rewardType) {
+        case RewardType::Level: amount = static_cast<double>(_multi) * GetLevelRewardValue(); break;
+        case RewardType::MiniGame: amount = static_cast<double>(_multi) * GetMiniGameRewardValue(); break;
+        case RewardType::Offline: amount = GetOfflineRewardValue() * static_cast<double>(_multi); break;
+    }
+    DLOG("MainData.GetReward({0},{1},money:{2}", static_cast<int>(rewardType), _multi, amount);
+    AddMoney(amount);
+    if (rewardType == RewardType::Offline)
+        if (UIManager* ui = UIManager::Instance()) ui->HideOfflineBonusPanel();
+}
+
+void MainData::TryAddLevelReward(bool isX3) {
+    DLOG("TryAddLevelReward {0}", isX3);
+    if (!isX3) {
+        DLOG("RewardRecieved {0}", false);
+        AddReward(RewardType::Level, 1);
+        if (GameManager* gm = GameManager::Instance()) gm->OnEvent_LevelRewardRecieved();
+        return;
+    }
+    ShowAds* ads = ShowAds::Instance();
+    if (!ads) return;
+    // The gateway may answer much later: the callback holds a reference that knows when this
+    // MainData is gone, and computes the amount from the level number in force then.
+    engine::Ref<MainData> self(this);
+    ads->ShowRewardAd(
+        [self] {
+            if (!self) return;
+            DLOG("RewardRecieved {0}", true);
+            self->AddReward(RewardType::Level, 3);
+            if (GameManager* gm = GameManager::Instance()) gm->OnEvent_LevelRewardRecieved();
+        },
+        "level_reward_x3", {});
+}
+
+void MainData::TryAddMinigameReward(bool isX3) {
+    DLOG("TryAddMinigameReward {0}", isX3);
+    if (!isX3) {
+        DLOG("RewardRecieved {0}", false);
+        AddReward(RewardType::MiniGame, 1);
+        return;
+    }
+    ShowAds* ads = ShowAds::Instance();
+    if (!ads) return;
+    engine::Ref<MainData> self(this);
+    ads->ShowRewardAd(
+        [self] {
+            if (!self) return;
+            DLOG("RewardRecieved {0}", true);
+            self->AddReward(RewardType::MiniGame, 3);
+        },
+        "level_reward_x3", {});
+}
+
+void MainData::IncreaceLevel() {
+    currentLevel += 1;
+    CacheUtil::Set("currentLevel", currentLevel);
+    if (UIManager* ui = UIManager::Instance()) ui->UpdateCurrentLevel(currentLevel);
+}
+
+void MainData::OpenOfflinePanel() {
+    DLOG("OpenOfflinePanel");
+    engine::StartRoutine(*this, OfflineCheck(this));
+}
+
+engine::Routine MainData::OfflineCheck(MainData* self) {
+    if (PrefsStore::HasKey("CloseTime")) {
+        self->pastCloseTime = PrefsStore::GetInt("CloseTime");
+    } else {
+        CacheUtil::Set("CloseTime", 0);
+        self->pastCloseTime = 0;
+    }
+    self->nowTime = static_cast<int>(engine::Clock::UnixSeconds());
+    // Owned by this script: the routine ends with it, so self stays valid across the wait.
+    co_await engine::WaitSeconds(0.4f);
+    self->ips = self->GetCurrentIPS();
+    if (self->ips != 0 && self->pastCloseTime != 0) {
+        self->timeToReward = self->nowTime - self->pastCloseTime;
+        if (self->timeToReward > 120)
+            if (GameManager* gm = GameManager::Instance()) gm->OnEvent_OpenOfflineBonusPanel();
+    }
+}
+
 void MainData::CheatMoney() { AddMoney(100000); }
-void MainData::ClearGamePP() {}
+
+void MainData::ClearGamePP() {
+    engine::Log::Info("Game PP Cleared");
+    for (const char* key : {"CloseTime", "currentLevel", "money", "lastExitTime", "level", "freeSpinsCount", "currentGiftId"})
+        PrefsStore::DeleteKey(key);
+    if (engine::Engine::HasCurrent())
+        if (auto* bonuses = engine::Engine::Current().FindFirstOfType<BonusController>()) bonuses->DeletePP();
+}
+
 std::map<std::string, int> MainData::GetStandartParameters() {
     MainData* d = Instance();
-    return {{"Level Number", d ? d->currentLevel + 1 : 1}};
+    return {{"Level Number", (d ? d->currentLevel : 0) + 1}};
 }
+
 CallbackList& MainData::OnMoneyChangeEvent() {
     _isOnMoneyChangeEventInited = true;
     return _onMoneyChangeEvent;
 }
+
 void MainData::OnUpdate() {
     if (!isMoneyChanged) return;
-    OnMoneyChangeEvent().Invoke();
     isMoneyChanged = false;
+    OnMoneyChangeEvent().Invoke();
 }
-void MainData::AddReward(RewardType, float) {}
