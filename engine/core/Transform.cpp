@@ -9,6 +9,8 @@ namespace {
 uint64_t g_poseVersion = 1;
 }
 
+uint64_t Transform::poseStamp() { return g_poseVersion; }
+
 void Transform::MarkDirty() {
     version_ = ++g_poseVersion;
     if (dirty_) return;  // children are already dirty: dirtiness always covers the whole subtree

@@ -43,6 +43,8 @@ public:
     Node& node() const { return node_; }
     // Bumped on every change of this node's pose or an ancestor's; lets caches skip work.
     uint64_t version() const { return version_; }
+    // The newest version handed out to any transform: unchanged means no pose changed anywhere.
+    static uint64_t poseStamp();
 
     void MarkDirty();
 

@@ -10,6 +10,7 @@ public:
     BoxCollider() { WatchShape(&size, sizeof(size)); }
 
     Vec3 size{1, 1, 1};
+    void SetSize(Vec3 s) { size = s; MarkShapeChanged(); }
 
     bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const override;
     static void Describe(TypeBuilder<BoxCollider>& t);

@@ -25,7 +25,11 @@ void Collider::OnDisable() {
 
 void Collider::WatchShape(const void* first, size_t bytes) {
     watched_ = first;
-    watchedBytes_ = std::min(bytes, sizeof(shapeSnapshot_));
+    watchedWords_ = std::min((bytes + 3) / 4, kShapeWords - 3);
+}
+
+void Collider::MarkShapeChanged() {
+    if (world_) world_->shapesChanged_ = true;
 }
 
 bool Collider::Sync() const {
@@ -33,8 +37,8 @@ bool Collider::Sync() const {
     const Transform& tr = node().transform;
     const Mat4& m = tr.localToWorld();
     syncedVersion_ = tr.version();
-    centerSnapshot_ = center;
-    if (watchedBytes_) std::memcpy(shapeSnapshot_, watched_, watchedBytes_);
+    std::memcpy(shapeSnapshot_, &center, sizeof(Vec3));
+    if (watchedWords_) std::memcpy(shapeSnapshot_ + 3, watched_, watchedWords_ * 4);
     float det = glm::determinant(glm::mat3(m));
     degenerate_ = !(std::fabs(det) > 1e-18f);
     if (degenerate_) {

@@ -20,9 +20,6 @@ class Collider : public Script {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;  // triggers are hit only while Physics::queriesHitTriggers is on
-    Vec3 center{0};          // local offset of the shape
-
     int layer() const { return node().layer; }
     // World-space box around the shape.
     const Bounds& bounds() const {
@@ -33,9 +30,22 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
 
     // Whether the cached world data is stale (node moved, shape field changed).
-    bool NeedsSync() const {
-        return node().transform.version() != syncedVersion_ || std::memcmp(&center, &centerSnapshot_, sizeof(Vec3)) != 0 ||
-               (watchedBytes_ && std::memcmp(watched_, shapeSnapshot_, watchedBytes_) != 0);
+    // Run-time shape changes: the setters are seen by the very next query; a direct write to a
+    // shape field (content, animation, game code) is seen from the next step of the frame on,
+    // since comparing every collider's fields on every query would cost more than the query.
+    void SetCenter(Vec3 c) { center = c; MarkShapeChanged(); }
+
+    bool NeedsSync() const { return PoseChanged() || ShapeChanged(); }
+    bool PoseChanged() const { return node().transform.version() != syncedVersion_; }
+    bool ShapeChanged() const {
+        // Word by word and inline: this runs for every collider on every query.
+        uint32_t now[kShapeWords] = {};
+        std::memcpy(now, &center, sizeof(Vec3));
+        const auto* w = static_cast<const uint32_t*>(watched_);
+        for (size_t k = 0; k < watchedWords_; ++k) std::memcpy(&now[3 + k], w + k, 4);
+        uint32_t diff = 0;
+        for (size_t k = 0; k < kShapeWords; ++k) diff |= now[k] ^ shapeSnapshot_[k];
+        return diff != 0;
     }
     // Refreshes cached world data; true when it changed.
     bool Sync() const;
@@ -60,6 +70,7 @@ protected:
     // Derived types name the run of fields that shape them, so a change from any writer
     // (content, animation, game code) is seen without a virtual call per query.
     void WatchShape(const void* first, size_t bytes);
+    void MarkShapeChanged();
     // Recomputes derived world data from the node's matrix; returns the world bounds.
     virtual Bounds ComputeWorld(const Mat4& localToWorld) const = 0;
 
@@ -71,14 +82,19 @@ private:
     friend class PhysicsWorld;
     mutable Bounds worldBounds_;
     mutable uint64_t syncedVersion_ = 0;
-    mutable Vec3 centerSnapshot_{0};
-    const void* watched_ = nullptr;
-    size_t watchedBytes_ = 0;
-    mutable unsigned char shapeSnapshot_[32] = {};
-    mutable bool everSynced_ = false;
     // Slot in the world's list; -1 when not registered.
     int worldSlot_ = -1;
     PhysicsWorld* world_ = nullptr;
+    static constexpr size_t kShapeWords = 3 + 4;  // center, then up to 16 watched bytes
+    const void* watched_ = nullptr;
+    size_t watchedWords_ = 0;
+    mutable uint32_t shapeSnapshot_[kShapeWords] = {};
+
+public:
+    // Declared last, with the snapshot just above and the derived shape fields just below, so
+    // the per-query change check touches as few cache lines as possible.
+    bool isTrigger = false;  // triggers are hit only while Physics::queriesHitTriggers is on
+    Vec3 center{0};          // local offset of the shape
 };
 
 }  // namespace engine

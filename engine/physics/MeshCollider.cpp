@@ -23,6 +23,7 @@ void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
 void MeshCollider::SetSharedMesh(CollisionMeshPtr mesh) {
     sharedMesh_ = std::move(mesh);
     meshStamp_ = ++g_meshStamps;
+    MarkShapeChanged();
 }
 
 bool MeshCollider::SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles, std::span<const Vec2> uv) {

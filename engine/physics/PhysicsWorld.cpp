@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
@@ -71,6 +72,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
 }
 
 void PhysicsWorld::RunPhase(Phase p) {
+    shapesChanged_ = true;
     if (p != Phase::FixedStep) return;
     float dt = engine_.time().fixedDeltaTime;
     // Bodies only move transforms, which calls no scripts, so the list cannot change under us.
@@ -80,9 +82,17 @@ void PhysicsWorld::RunPhase(Phase p) {
 
 void PhysicsWorld::SyncTree() {
     bool moved = false;
+    // Nothing is scanned while no transform changed and no shape may have: repeated queries
+    // in a still scene cost only the tree walk.
+    const uint64_t stamp = Transform::poseStamp();
+    const bool posesMoved = stamp != syncedPoseStamp_;
+    const bool shapes = shapesChanged_ || rebuild_;  // a new collider's fields may be set after it was added
+    syncedPoseStamp_ = stamp;
+    shapesChanged_ = false;
+    if (!posesMoved && !shapes && !rebuild_) return;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         const Collider* c = colliders_[i];
-        if (c->NeedsSync()) {
+        if ((posesMoved && c->PoseChanged()) || (shapes && c->ShapeChanged())) {
             c->Sync();
             boxes_[i] = c->worldBounds_;
             moved = true;

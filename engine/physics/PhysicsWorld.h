@@ -41,6 +41,7 @@ public:
     void RunPhase(Phase p) override;
 
 private:
+    friend class Collider;
     void SyncTree();
     template <typename Visit>
     void Query(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers, bool shrink, Visit&& visit);
@@ -52,6 +53,8 @@ private:
     Bvh tree_;
     bool rebuild_ = true;
     int refitsSinceBuild_ = 0;
+    uint64_t syncedPoseStamp_ = 0;
+    bool shapesChanged_ = true;  // a setter ran, or a step of the frame began (direct field writes)
     int lastShapeTests_ = 0;
     std::vector<Rigidbody*> bodies_;
 };

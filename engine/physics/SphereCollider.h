@@ -10,6 +10,7 @@ public:
     SphereCollider() { WatchShape(&radius, sizeof(radius)); }
 
     float radius = 0.5f;
+    void SetRadius(float r) { radius = r; MarkShapeChanged(); }
 
     Vec3 worldCenter() const { Sync(); return worldCenter_; }
     float worldRadius() const { Sync(); return worldRadius_; }

@@ -186,14 +186,22 @@ TEST_F(RaycastTest, BoxesFollowScaleRotationAndParents) {
 TEST_F(RaycastTest, MovedNodesAndChangedShapesAreSeenByTheNextQuery) {
     BoxCollider* b = Box("Mover", {0, 0, 5});
     ASSERT_TRUE(Physics::Raycast(Forward({0, 0, 0})));
+    EXPECT_FALSE(b->NeedsSync());  // the cache settles after a query
     b->node().transform.SetLocalPosition({3, 0, 5});
     EXPECT_FALSE(Physics::Raycast(Forward({0, 0, 0})));
     EXPECT_TRUE(Physics::Raycast(Forward({3, 0, 0})));
-    b->size = {8, 1, 1};  // a field write, not a transform change
+    b->SetSize({8, 1, 1});  // a shape change, not a transform change
     EXPECT_TRUE(Physics::Raycast(Forward({0, 0, 0})));
-    b->center = {0, 5, 0};
+    b->SetCenter({0, 5, 0});
     EXPECT_FALSE(Physics::Raycast(Forward({0, 0, 0})));
     EXPECT_TRUE(Physics::Raycast(Forward({0, 5, 0})));
+    // A direct field write (as content and animation make) is seen from the next step on.
+    b->size = {1, 1, 1};
+    b->center = {0, 0, 0};
+    Frames(1);
+    EXPECT_FALSE(Physics::Raycast(Forward({0, 5, 0})));
+    EXPECT_FALSE(Physics::Raycast(Forward({0, 0, 0})));
+    EXPECT_TRUE(Physics::Raycast(Forward({3, 0, 0})));
 }
 
 TEST_F(RaycastTest, SpheresAndCapsules) {
@@ -224,7 +232,7 @@ TEST_F(RaycastTest, SpheresAndCapsules) {
     ExpectNear(hit->normal, {0, 1, 0}, "capsule cap normal");
     EXPECT_FALSE(Physics::Raycast(Forward({20, 2.1f, 0})));
     // Along x instead: now the ray at y = 1 passes over it.
-    cap->direction = engine::CapsuleCollider::Axis::X;
+    cap->SetDirection(engine::CapsuleCollider::Axis::X);
     EXPECT_FALSE(Physics::Raycast(Forward({20, 1, 0})));
     hit = Physics::Raycast(Forward({21.5f, 0, 0}));
     ASSERT_TRUE(hit);
