@@ -75,7 +75,8 @@ bool Create(EglState& s) {
         if (cl.screenshot.empty()) return false;
         std::string why;
         if (!Headless::Start(&why)) {
-            Log::Warning("headless: no offscreen GL (" + why + "); running without pictures");
+            // The shell says in one line that no screenshot will come; the reason is for debugging.
+            Log::Debug("headless: no offscreen GL: " + why);
             return false;
         }
         return true;

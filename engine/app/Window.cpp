@@ -28,18 +28,22 @@ namespace {
     return true;
 }();
 
-// The headless loop for when no window can be had; ends after 10 s of game time when nothing
-// else says when to stop, like a build without a window.
-int RunHeadlessInstead(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop) {
+// The headless loop for when no window can be had: one line says why and whether pictures
+// (the screenshot) still come. Ends after 10 s of game time when nothing else says when to
+// stop, like a build without a window.
+int RunHeadlessInstead(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop, const std::string& reason) {
     auto& hooks = AppHooks::Get();
     if (!cl.fixedDt) engine.SetFixedFrameTime(1.0 / 60.0);
-    bool pictures = hooks.headlessRenderer && hooks.headlessRenderer(engine, cl);
+    bool pictures = false;
+    std::string why;
+    if (!cl.screenshot.empty()) pictures = Headless::Start(&why);
+    if (!cl.screenshot.empty() && !pictures)
+        Log::Warning("window: " + reason + "; running headless without pictures (no offscreen GL: " + why + "): no screenshot will be written");
+    else
+        Log::Warning("window: " + reason + "; running headless");
     bool open = !cl.frames && !cl.seconds && !cl.autoplay;
     while (!shouldStop() && !(open && engine.time().time >= 10)) engine.RunFrame();
-    if (!cl.screenshot.empty()) {
-        if (!pictures) Log::Warning("no offscreen renderer is available: no screenshot will be written");
-        else if (hooks.screenshot && !hooks.screenshot(cl.screenshot)) Log::Error("could not write the screenshot " + cl.screenshot);
-    }
+    if (pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot)) Log::Error("could not write the screenshot " + cl.screenshot);
     return 0;
 }
 
@@ -93,8 +97,7 @@ std::string ScreenshotName() {
 
 int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Warning(std::string("window: no display (") + SDL_GetError() + "); running headless");
-        return RunHeadlessInstead(engine, cl, shouldStop);
+        return RunHeadlessInstead(engine, cl, shouldStop, std::string("no display (") + SDL_GetError() + ")");
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches, not twice
@@ -107,16 +110,16 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
     if (cl.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* win = SDL_CreateWindow("Tapstory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl.width, cl.height, flags);
     if (!win) {
-        Log::Warning(std::string("window: cannot open a window (") + SDL_GetError() + "); running headless");
+        std::string reason = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_Quit();
-        return RunHeadlessInstead(engine, cl, shouldStop);
+        return RunHeadlessInstead(engine, cl, shouldStop, reason);
     }
     SDL_GLContext gl = SDL_GL_CreateContext(win);
     if (!gl) {
-        Log::Warning(std::string("window: no OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
+        std::string reason = std::string("no OpenGL 3.3 context in a window (") + SDL_GetError() + ")";
         SDL_DestroyWindow(win);
         SDL_Quit();
-        return RunHeadlessInstead(engine, cl, shouldStop);
+        return RunHeadlessInstead(engine, cl, shouldStop, reason);
     }
     SDL_GL_MakeCurrent(win, gl);
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);

@@ -132,4 +132,13 @@ TEST_F(ProgramRenderTest, WithoutADisplayTheWindowRunFallsBackToHeadlessInOneLin
     EXPECT_TRUE(IsRed(s.png->GetPixel(s.png->width() / 2, s.png->height() / 2)));
 }
 
+TEST_F(ProgramRenderTest, WithoutEglTheHeadlessRunGoesOnAndSaysSoOnce) {
+    // No EGL vendor library: the surfaceless platform is gone, as on a machine without Mesa.
+    Shot s = RunProgram(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent", "--headless --frames 3");
+    EXPECT_EQ(s.exitCode, 0) << s.log;
+    EXPECT_FALSE(s.png);
+    EXPECT_NE(s.log.find("no screenshot will be written"), std::string::npos) << s.log;
+    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), '\n'), 1) << s.log;
+}
+
 }  // namespace
