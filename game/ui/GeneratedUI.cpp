@@ -165,6 +165,8 @@ void GeneratedUI::LinkSlots(const char* panel, engine::Ref<engine::Node>& curren
 void GeneratedUI::SetPanelActiveSlots(const char* panel, const engine::Ref<engine::Node>& current,
                                       const engine::Ref<engine::Animator>& animator,
                                       const engine::Ref<engine::Image>* background, bool value, bool isInstant) {
+    // An unbound panel was reported by LinkAll ("Cant init current panel"); the game goes on without it.
+    if (!current) return;
     if (!animator) {
         engine::Node* child = current->GetChild(0);
         if (!child)

@@ -100,6 +100,8 @@ void UIManager::Initialize() {
 }
 
 // ---- panels ----
+// An element the layout lacks was reported once by LinkAll; the operations skip it so that the
+// game flow goes on (a scene without panels, or with one missing, still plays).
 
 void UIManager::ShowTapToStartPanel() {
     DLOG("ShowTapToStartPanel");
@@ -113,52 +115,52 @@ void UIManager::HideTapToStartPanel(bool isInstant) {
 
 void UIManager::ShowCutMinigamePanel() {
     DLOG("ShowCutMinigamePanel");
-    GenericUI::Show(cutMinigamePanel.currentAnimator);
+    if (cutMinigamePanel.currentAnimator) GenericUI::Show(cutMinigamePanel.currentAnimator);
 }
 
 void UIManager::HideCutMinigamePanel() {
     DLOG("HideCutMinigamePanel");
-    GenericUI::Hide(cutMinigamePanel.currentAnimator);
+    if (cutMinigamePanel.currentAnimator) GenericUI::Hide(cutMinigamePanel.currentAnimator);
 }
 
 void UIManager::ShowFingersMinigamePanel() {
     DLOG("ShowFingersMinigamePanel");
-    GenericUI::Show(fingersMinigamePanel.currentAnimator);
+    if (fingersMinigamePanel.currentAnimator) GenericUI::Show(fingersMinigamePanel.currentAnimator);
 }
 
 void UIManager::HideFingersMinigamePanel() {
     DLOG("HideFingersMinigamePanel");
-    GenericUI::Hide(fingersMinigamePanel.currentAnimator);
+    if (fingersMinigamePanel.currentAnimator) GenericUI::Hide(fingersMinigamePanel.currentAnimator);
 }
 
 void UIManager::ShowPushMinigamePanel() {
     DLOG("ShowPushMinigamePanel");
-    GenericUI::Show(pushMinigamePanel.currentAnimator);
+    if (pushMinigamePanel.currentAnimator) GenericUI::Show(pushMinigamePanel.currentAnimator);
 }
 
 void UIManager::HidePushMinigamePanel() {
     DLOG("HidePushMinigamePanel");
-    GenericUI::Hide(pushMinigamePanel.currentAnimator);
+    if (pushMinigamePanel.currentAnimator) GenericUI::Hide(pushMinigamePanel.currentAnimator);
 }
 
 void UIManager::ShowPregnancyChooserMinigamePanel() {
     DLOG("ShowPregnancyChooserMinigamePanel");
-    GenericUI::Show(pregnancyChooserMinigamePanel.currentAnimator);
+    if (pregnancyChooserMinigamePanel.currentAnimator) GenericUI::Show(pregnancyChooserMinigamePanel.currentAnimator);
 }
 
 void UIManager::HidePregnancyChooserMinigamePanel() {
     DLOG("HidePregnancyChooserMinigamePanel");
-    GenericUI::Hide(pregnancyChooserMinigamePanel.currentAnimator);
+    if (pregnancyChooserMinigamePanel.currentAnimator) GenericUI::Hide(pregnancyChooserMinigamePanel.currentAnimator);
 }
 
 void UIManager::ShowMarriageChooserMinigamePanel() {
     DLOG("ShowMarriageChooserMinigamePanel");
-    GenericUI::Show(marriageChooserMinigamePanel.currentAnimator);
+    if (marriageChooserMinigamePanel.currentAnimator) GenericUI::Show(marriageChooserMinigamePanel.currentAnimator);
 }
 
 void UIManager::HideMarriageChooserMinigamePanel() {
     DLOG("HideMarriageChooserMinigamePanel");
-    GenericUI::Hide(marriageChooserMinigamePanel.currentAnimator);
+    if (marriageChooserMinigamePanel.currentAnimator) GenericUI::Hide(marriageChooserMinigamePanel.currentAnimator);
 }
 
 void UIManager::ShowUpgradePanel() {
@@ -186,9 +188,10 @@ void UIManager::ShowLevelRewardPanel(float showNoThanksDelay) {
     DLOG("ShowLevelRewardPanel");
     levelRewardPanel.SetPanelActive(true, false);
     MainData* data = MainData::Instance();
-    levelRewardPanel.levelRewardTitleText->text = fmt::format("LEVEL {0}", data->currentLevel + 1);
-    levelRewardPanel.levelRewardMoneyText->text = GenericUI::FormatMoney(data->GetLevelRewardValue());
-    levelRewardPanel.levelRewardButton->node().SetActive(false);
+    auto& p = levelRewardPanel;
+    if (p.levelRewardTitleText && data) p.levelRewardTitleText->text = fmt::format("LEVEL {0}", data->currentLevel + 1);
+    if (p.levelRewardMoneyText && data) p.levelRewardMoneyText->text = GenericUI::FormatMoney(data->GetLevelRewardValue());
+    if (p.levelRewardButton) p.levelRewardButton->node().SetActive(false);
     HideUpgradePanel(true);
 
     // A reopening within the delay restarts it: the earlier action would show the button early.
@@ -210,8 +213,8 @@ void UIManager::HideLevelRewardPanel(bool isInstant) {
 void UIManager::SetPlayerStatsPanel(bool isEnabled, bool isShowSettings, bool isShowMoney) {
     DLOG("SetPlayerStatsPanel {0},{1},{2}", isEnabled, isShowSettings, isShowMoney);
     playerStatusPanel.SetPanelActive(isEnabled, true);
-    playerStatusPanel.settingsArea->SetActive(isShowSettings);
-    playerStatusPanel.moneyArea->SetActive(isShowMoney);
+    if (playerStatusPanel.settingsArea) playerStatusPanel.settingsArea->SetActive(isShowSettings);
+    if (playerStatusPanel.moneyArea) playerStatusPanel.moneyArea->SetActive(isShowMoney);
 }
 
 void UIManager::FlipToggle(engine::Node* node, bool value) {
