@@ -1,6 +1,8 @@
 // The UI manager over the twelve-panel scene, driven through injected pointer input.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GameUiTest.h"
 #include "engine/ui/Toggle.h"
 #include "game/data/MainData.h"
@@ -227,13 +229,17 @@ TEST_F(UIManagerTest, MiniGamePanelsGoThroughTheirControllers) {
         ui->cutMinigamePanel.currentAnimator.get(), ui->fingersMinigamePanel.currentAnimator.get(),
         ui->pushMinigamePanel.currentAnimator.get(), ui->marriageChooserMinigamePanel.currentAnimator.get(),
         ui->pregnancyChooserMinigamePanel.currentAnimator.get()};
+    // GCC 12 with sanitizers wrongly reports the member pointers read from the table as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     for (size_t i = 0; i < std::size(ops); ++i) {
         SCOPED_TRACE(animators[i]->node().name());
-        (ui->*ops[i].first)();
+        std::invoke(ops[i].first, ui);
         EXPECT_TRUE(animators[i]->GetBool("IsShow"));
-        (ui->*ops[i].second)();
+        std::invoke(ops[i].second, ui);
         EXPECT_FALSE(animators[i]->GetBool("IsShow"));
     }
+#pragma GCC diagnostic pop
 }
 
 TEST_F(UIManagerTest, DebugLinesOnlyWhileTheSwitchIsOn) {
