@@ -21,14 +21,7 @@ public:
     Node* ResolveNode(const std::string& path) override {
         throw ContentFieldError("node path '" + path + "' cannot be used in this kind of asset");
     }
-    Asset* LoadAssetAny(const std::string& path) override {
-        try {
-            return AssetDatabase::Current().Load(path);
-        } catch (const ContentError& e) {
-            nested.insert(nested.end(), e.lines().begin(), e.lines().end());
-            throw ContentFieldError("asset '" + path + "' failed to load");
-        }
-    }
+    Asset* LoadAssetAny(const std::string& path) override { return AssetDatabase::LoadForField(path, nested); }
     const std::string& fileName() const override { return file_; }
     std::vector<std::string> nested;
 
@@ -56,6 +49,15 @@ AssetDatabase& AssetDatabase::Current() {
 
 void AssetDatabase::SetRoot(std::filesystem::path root) { g_root = std::move(root); }
 const std::filesystem::path& AssetDatabase::Root() { return g_root; }
+
+Asset* AssetDatabase::LoadForField(const std::string& path, std::vector<std::string>& nested) {
+    try {
+        return Current().Load(path);
+    } catch (const ContentError& e) {
+        nested.insert(nested.end(), e.lines().begin(), e.lines().end());
+        throw ContentFieldError("asset '" + path + "' failed to load");
+    }
+}
 
 Json AssetDatabase::ReadJson(const std::string& path) {
     std::ifstream in(Root() / path);

@@ -53,6 +53,8 @@ public:
         runtime_.push_back(std::move(a));
         return raw;
     }
+    // For field loaders: the asset, or ContentFieldError with the asset's own lines added to `nested`.
+    static Asset* LoadForField(const std::string& path, std::vector<std::string>& nested);
     // Parses a JSON file of the content tree; throws ContentError.
     static Json ReadJson(const std::string& path);
 

@@ -31,14 +31,7 @@ public:
             }
         throw ContentFieldError("no node at path '" + path + "' in this file");
     }
-    Asset* LoadAssetAny(const std::string& path) override {
-        try {
-            return AssetDatabase::Current().Load(path);
-        } catch (const ContentError& e) {
-            nested.insert(nested.end(), e.lines().begin(), e.lines().end());
-            throw ContentFieldError("asset '" + path + "' failed to load");
-        }
-    }
+    Asset* LoadAssetAny(const std::string& path) override { return AssetDatabase::LoadForField(path, nested); }
     const std::string& fileName() const override { return file_; }
     std::vector<std::string> nested;
 
