@@ -56,6 +56,12 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     if (degenerate_) return false;
     LocalHit h;
     if (!RaycastShape(ray, maxDistance, h) || h.distance > maxDistance) return false;
+    hit = MakeHit(h);
+    return true;
+}
+
+RaycastHit Collider::MakeHit(const LocalHit& h) const {
+    RaycastHit hit;
     hit.collider = Ref<Collider>(const_cast<Collider*>(this));
     hit.point = h.point;
     hit.normal = h.normal;
@@ -63,7 +69,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     hit.textureCoord = h.uv;
     hit.barycentricCoordinate = h.barycentric;
     hit.triangleIndex = h.triangle;
-    return true;
+    return hit;
 }
 
 Node* RaycastHit::node() const { return collider ? &collider->node() : nullptr; }

@@ -64,6 +64,8 @@ public:
         int triangle = -1;
     };
     virtual bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const = 0;
+    // The public hit for a narrow-phase result on this collider.
+    RaycastHit MakeHit(const LocalHit& h) const;
 
 protected:
     Collider() = default;

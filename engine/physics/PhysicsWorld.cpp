@@ -133,19 +133,6 @@ void PhysicsWorld::Query(const Ray& ray, float maxDistance, int layerMask, bool 
     });
 }
 
-namespace {
-RaycastHit MakeHit(const Collider* c, const Collider::LocalHit& h) {
-    RaycastHit hit;
-    hit.collider = Ref<Collider>(const_cast<Collider*>(c));
-    hit.point = h.point;
-    hit.normal = h.normal;
-    hit.distance = h.distance;
-    hit.textureCoord = h.uv;
-    hit.barycentricCoordinate = h.barycentric;
-    hit.triangleIndex = h.triangle;
-    return hit;
-}
-}  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
     const Collider* best = nullptr;
@@ -158,13 +145,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
         }
     });
     if (!best) return std::nullopt;
-    return MakeHit(best, bestHit);
+    return best->MakeHit(bestHit);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
     std::vector<RaycastHit> hits;
     Query(ray, maxDistance, layerMask, hitTriggers, false,
-          [&](const Collider* c, const Collider::LocalHit& h) { hits.push_back(MakeHit(c, h)); });
+          [&](const Collider* c, const Collider::LocalHit& h) { hits.push_back(c->MakeHit(h)); });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
