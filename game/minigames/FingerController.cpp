@@ -1,0 +1,8 @@
+#include "game/minigames/FingerController.h"
+
+ENGINE_REGISTER_SCRIPT(FingerController)
+
+void FingerController::Describe(engine::TypeBuilder<FingerController>& t) {
+    t.Field("fingerType", &FingerController::fingerType);
+    t.Field("isCorrectFinger", &FingerController::isCorrectFinger);
+}
