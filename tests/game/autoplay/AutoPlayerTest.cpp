@@ -13,6 +13,8 @@
 #include "game/data/MainData.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
+#include "game/minigames/FingerController.h"
+#include "game/minigames/FingersMinigame.h"
 #include "game/ui/UIManager.h"
 #include "game/autoplay/AutoplayGame.h"
 #include "support/TestEngine.h"
@@ -183,4 +185,37 @@ TEST_F(AutoPlayerTest, RandomAnswersRepeatWithTheSeed) {
     bot = StartBot({.levels = 4, .answer = AutoPlayer::Answer::Random});
     ASSERT_TRUE(RunBot(bot)) << bot->failure();
     EXPECT_EQ(printed, first);
+}
+
+// Fingers: with the wrong-finger chance at 1 the bot tries wrong fingers first (each plays on
+// the hand) and still ends on the right one; at 0 it taps the right finger alone.
+TEST_F(AutoPlayerTest, FingersWrongTriesThenTheRightOne) {
+    struct Case {
+        float chance;
+        bool wrongTried;
+    };
+    for (Case c : {Case{1.0f, true}, Case{0.0f, false}}) {
+        SCOPED_TRACE(c.chance);
+        TearDown();
+        SetUp();
+        AutoPlayer* bot = StartBot({.levels = 1, .wrongFingerChance = c.chance});
+        const int cuts = log.Count("CutMinigame Completed");
+        ASSERT_TRUE(eng->RunUntil([&] { return log.Count("CutMinigame Completed") > cuts; }, 3000));
+        Level* level = LevelManager::Instance()->currentLevel.get();
+        auto fingers = level->node().GetScriptsInChildren<FingerController>();
+        ASSERT_EQ(fingers.size(), 4u);
+        auto* game = level->node().Find("Sequence/Fingers")->GetScript<FingersMinigame>();
+        ASSERT_TRUE(eng->RunUntil([&] { return game->isCatchRaycast; }, 3000));
+        ASSERT_TRUE(eng->RunUntil([&] { return !game->enabled(); }, 3000)) << bot->failure();
+        int wrongOpened = 0;
+        for (auto* f : fingers) {
+            if (f->IsCorrectFinger()) EXPECT_TRUE(f->IsOpened());
+            else if (f->IsOpened()) ++wrongOpened;
+        }
+        EXPECT_EQ(wrongOpened > 0, c.wrongTried);
+        EXPECT_LE(wrongOpened, 2);
+        ASSERT_TRUE(RunBot(bot)) << bot->failure();
+        EXPECT_EQ(printed.back(), "level 1: happy, balance 800");
+        printed.clear();
+    }
 }

@@ -18,9 +18,8 @@ namespace autoplay_fixture {
 
 inline std::string ContentRoot(const std::string& sourceDir) { return sourceDir + "/tests/fixtures/minigames"; }
 
-// Sets scene 0 of the engine to the fixture game; `edit` may change the scene's JSON first.
-// The caller loads it (engine.LoadScene(0)).
-inline void InstallGame(engine::Engine& eng, const std::string& sourceDir, const std::function<void(engine::Json&)>& edit = {}) {
+// The game scene's JSON: the panel scene plus the camera mover and the level catalogue.
+inline engine::Json GameScene(const std::string& sourceDir) {
     std::ifstream in(sourceDir + "/tests/fixtures/ui/scenes/main.json");
     engine::Json j = engine::Json::parse(in);
     auto root = [&](const std::string& name) -> engine::Json& {
@@ -34,6 +33,13 @@ inline void InstallGame(engine::Engine& eng, const std::string& sourceDir, const
         {{"type", "EditorDatabase"},
          {"fields", {{"levelDatas", {{{"asset", "levels/minigames.json"}}, {{"asset", "levels/choosers.json"}}}}}}});
     managers["scripts"].push_back({{"type", "LevelManager"}});
+    return j;
+}
+
+// Sets scene 0 of the engine to the fixture game; `edit` may change the scene's JSON first.
+// The caller loads it (engine.LoadScene(0)).
+inline void InstallGame(engine::Engine& eng, const std::string& sourceDir, const std::function<void(engine::Json&)>& edit = {}) {
+    engine::Json j = GameScene(sourceDir);
     if (edit) edit(j);
     eng.sceneCount = 1;
     eng.sceneBuilder = [j](int) {

@@ -1,0 +1,189 @@
+// The real program, run as a subprocess headless with the bot: what it prints, what it stores
+// in prefs.sqlite3 and its exit code. Each case runs on two contents: the fixture game (the
+// panel scene and mini-game levels of tests/fixtures, written out as a content folder) and the
+// shipped content/ (skipped while its level templates are not there).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/autoplay/AutoplayGame.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct ProgramRun {
+    int code = -1;
+    Lines out;        // stdout, line by line
+    std::string err;  // stderr
+};
+
+// Single quotes around a path we made ourselves (no quote can be in it: checked).
+std::string Quoted(const std::string& s) {
+    if (s.find('\'') != std::string::npos) throw std::invalid_argument("unexpected quote in " + s);
+    return "'" + s + "'";
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& errFile) {
+    std::string cmd = Quoted(TAPSTORY_BINARY);
+    for (auto& a : args) cmd += " " + Quoted(a);
+    cmd += " 2>" + Quoted(errFile.string());
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::string text;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) r.out.push_back(l);
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    return r;
+}
+
+// One stored value of the settings store, read straight from its SQLite file.
+std::optional<std::string> Stored(const fs::path& saveDir, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> value;
+    if (sqlite3_open_v2((saveDir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+enum class Content { Fixture, Shipped };
+
+class AutoplayProgram : public testing::TestWithParam<Content> {
+protected:
+    void SetUp() override {
+        base = testing_support::MakeTempDir(std::string("e2e-autoplay-") + (GetParam() == Content::Fixture ? "fixture" : "shipped"));
+        save = base / "save";
+        if (GetParam() == Content::Shipped) {
+            content = fs::path(TAPSTORY_SOURCE_DIR) / "content";
+            if (!fs::exists(content / "levels" / "level1.json")) GTEST_SKIP() << "content/ has no level templates yet";
+        } else {
+            // The fixture game as a content folder: the mini-game assets, the game scene, a project.
+            content = base / "content";
+            fs::copy(autoplay_fixture::ContentRoot(TAPSTORY_SOURCE_DIR), content, fs::copy_options::recursive);
+            fs::create_directories(content / "scenes");
+            std::ofstream(content / "scenes" / "main.json") << autoplay_fixture::GameScene(TAPSTORY_SOURCE_DIR).dump(1);
+            std::ofstream(content / "project.json") << R"({"scenes":["scenes/main.json"]})";
+        }
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    ProgramRun Autoplay(const std::vector<std::string>& extra, const fs::path& contentDir = {}) {
+        std::vector<std::string> args{"--headless", "--content", (contentDir.empty() ? content : contentDir).string(),
+                                      "--save-dir", save.string(), "--autoplay"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(args, base / ("err" + std::to_string(++runs) + ".txt"));
+    }
+
+    fs::path base, save, content;
+    int runs = 0;
+};
+
+// Three levels answered right: 200 to start plus 600, 660 and 720, stored with level number 3;
+// the next run goes on at level 4, whose reward panel reads "LEVEL 4".
+TEST_P(AutoplayProgram, ThreeLevelsArePaidAndStoredAndTheNextRunGoesOnAtLevelFour) {
+    ProgramRun r = Autoplay({"--levels", "3", "--answer", "right"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1460", "level 3: happy, balance 2180"})) << r.err;
+    EXPECT_EQ(Stored(save, "money"), "2180");
+    EXPECT_EQ(Stored(save, "currentLevel"), "3");
+    EXPECT_EQ(Count(r.err, "Happy End"), 3);
+
+    // The bot's debug switch makes it name the reward panel title it read before tapping.
+    ProgramRun next = Autoplay({"--levels", "1", "--answer", "right", "--debug", "AutoPlayer"});
+    ASSERT_EQ(next.code, 0) << next.err;
+    ASSERT_EQ(next.out.size(), 1u) << next.err;
+    EXPECT_EQ(next.out[0].rfind("level 4: happy, balance ", 0), 0u) << next.out[0];
+    EXPECT_NE(next.err.find("reward panel \"LEVEL 4\""), std::string::npos) << next.err;
+    EXPECT_EQ(Stored(save, "currentLevel"), "4");
+}
+
+// Wrong answers: the lose panel, nothing paid, the same level again after each restart; a later
+// right answer is paid level 1's reward.
+TEST_P(AutoplayProgram, WrongAnswerLosesAndRestartRebuildsTheSameLevel) {
+    ProgramRun r = Autoplay({"--levels", "2", "--answer", "wrong"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (Lines{"level 1: sad, balance 200", "level 1: sad, balance 200"})) << r.err;
+    EXPECT_EQ(Count(r.err, "Sad End"), 2);
+    EXPECT_FALSE(r.err.find("Happy End") != std::string::npos);
+    EXPECT_EQ(Stored(save, "money").value_or("200"), "200");
+    EXPECT_EQ(Stored(save, "currentLevel").value_or("0"), "0");
+
+    ProgramRun right = Autoplay({"--levels", "1", "--answer", "right"});
+    ASSERT_EQ(right.code, 0) << right.err;
+    EXPECT_EQ(right.out, (Lines{"level 1: happy, balance 800"}));
+}
+
+// A run that cannot go on (the tap-to-start button made non-interactable) ends by the watchdog
+// after 60 s of game time: exit code 1 and one line that says what the bot waited for.
+TEST_P(AutoplayProgram, StalledRunEndsWithExitCodeOne) {
+    fs::path stuck = base / "stuck";
+    fs::copy(content, stuck, fs::copy_options::recursive);
+    // The button may sit in the scene file or in a panel template: look through every file.
+    int edited = 0;
+    std::function<void(engine::Json&)> walk = [&](engine::Json& n) {
+        if (n.is_object() && n.value("name", std::string()) == "TapToPlayButton" && n.contains("scripts"))
+            for (auto& s : n["scripts"])
+                if (s.value("type", std::string()) == "Button") {
+                    s["fields"]["interactable"] = false;
+                    ++edited;
+                }
+        if (n.is_structured())
+            for (auto& c : n) walk(c);
+    };
+    for (auto& f : fs::recursive_directory_iterator(stuck)) {
+        if (f.path().extension() != ".json") continue;
+        engine::Json j;
+        {
+            std::ifstream in(f.path());
+            j = engine::Json::parse(in, nullptr, false);
+        }
+        if (j.is_discarded()) continue;
+        const int before = edited;
+        walk(j);
+        if (edited != before) std::ofstream(f.path()) << j.dump(1);
+    }
+    ASSERT_EQ(edited, 1);
+
+    ProgramRun r = Autoplay({"--levels", "1"}, stuck);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(Count(r.err, "no progress for 60 s of game time"), 1) << r.err;
+    EXPECT_NE(r.err.find("tap-to-start"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, AutoplayProgram, testing::Values(Content::Fixture, Content::Shipped),
+                         [](const testing::TestParamInfo<Content>& i) { return i.param == Content::Fixture ? "Fixture" : "Shipped"; });
+
+}  // namespace
