@@ -254,13 +254,17 @@ void AutoPlayer::Observe(double now) {
     if (UIManager* ui = UIManager::Instance()) {
         int k = 0;
         GeneratedUI::ForEachPanel(*ui, [&](auto& panel) {
-            if (k < kPanelCount) rawUp_[k] = PanelAtRest(panel);
+            if (k < kPanelCount) {
+                rawUp_[k] = PanelAtRest(panel);
+                sig.push_back(rawUp_[k] ? 1 : 0);
+            }
             ++k;
             engine::Node* root = panel.current.get();
             sig.push_back(root && root->activeInHierarchy() ? 1 : 0);
             if (engine::Animator* anim = PanelAnimator(panel.currentAnimator)) sig.push_back(anim->GetBool("IsShow") ? 1 : 0);
+            // Whether it is collapsed, not its scale: a looping panel animation is no progress.
             engine::Node* content = root ? root->GetChild(0) : nullptr;
-            if (content) sig.push_back(content->transform.localScale().x);
+            if (content) sig.push_back(content->transform.localScale().x != 0 ? 1 : 0);
         });
         engine::Button* reward = ui->levelRewardPanel.levelRewardButton.get();
         sig.push_back(reward && reward->node().activeInHierarchy() ? 1 : 0);
