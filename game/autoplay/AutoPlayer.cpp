@@ -83,6 +83,14 @@ bool PanelAtRest(const P& panel) {
     return !content || content->transform.localScale().x != 0;
 }
 
+// Asked to show (or not collapsed, for a panel without a controller), settled or not.
+template <typename P>
+bool PanelAsked(const P& panel) {
+    if (engine::Animator* anim = PanelAnimator(panel.currentAnimator)) return anim->GetBool("IsShow");
+    engine::Node* content = panel.current ? panel.current->GetChild(0) : nullptr;
+    return content && content->transform.localScale().x != 0;
+}
+
 bool IsUnder(const engine::Node* n, const engine::Node* ancestor) {
     for (; n; n = n->parent())
         if (n == ancestor) return true;
@@ -289,15 +297,7 @@ void AutoPlayer::ConfirmPending(double now) {
         // Rebuilt: a new level node exists and the lose panel is gone.
         Level* level = CurrentLevel();
         UIManager* ui = UIManager::Instance();
-        bool loseShown = false;
-        if (ui) {
-            int k = 0;
-            GeneratedUI::ForEachPanel(*ui, [&](auto& panel) {
-                if (k++ != kLevelLose) return;
-                if (engine::Animator* anim = PanelAnimator(panel.currentAnimator)) loseShown = anim->GetBool("IsShow");
-                else if (engine::Node* c = panel.current ? panel.current->GetChild(0) : nullptr) loseShown = c->transform.localScale().x != 0;
-            });
-        }
+        const bool loseShown = ui && PanelAsked(ui->levelLosePanel);
         if (level && level->node().instanceId() != pending_.levelId && !loseShown) {
             hasPending_ = false;
             Finish(Ending::Sad, pending_.levelNumber);
