@@ -29,7 +29,7 @@ CARD = "#FFF7E8"         # modal cards
 DIM = "#000000B3"        # behind modal panels
 BAR = "#2D3150CC"        # status bar chips
 PILL = "#0000008C"       # hint pills
-SHADOW = "#00000066"
+SHADOW = "#00000080"
 GREEN = "#35C46A"
 ORANGE = "#FF8A3D"
 RED = "#E5484D"
@@ -155,7 +155,7 @@ def side_boost_button_panel():
         return node(name, rect(pos, (170, 170), anchor), [], inner)
 
     gift = side("GiftOpenButtonPanel", (-110, 430), [
-        image("RaysImage", "#FFE9A399", rect((0, 0), (200, 200)), rotation=(0, 0, 45)),
+        image("RaysImage", "#FFE9A399", rect((0, 0), (170, 170)), rotation=(0, 0, 45)),
         button("GiftOpenButton", PINK, rect((0, 0), (150, 150)), [
             image("GiftImage", WHITE, rect((0, 10), (80, 64)), [
                 image("GiftRibbon", GOLD, rect((0, 0), (18, 64)))]),
@@ -251,7 +251,8 @@ def level_lose_panel():
 
 def player_status_panel():
     toggle = [call("GameManager", "GameManager", "OnClick_ChangeVibrationState")]
-    strip = node("SettingsAnimation", rect((20, 0), (460, 120), (1, 0.5), pivot=(0, 0.5)), [
+    # The strip drops below the settings button, clear of the money on the right.
+    strip = node("SettingsAnimation", rect((0, -20), (460, 120), (0, 0), pivot=(0, 1)), [
         image_script(BAR, True), {"type": "Button"}, animator("controllers/ui/settings_strip.json")], [
         node("VibrationParent", stretch(), [], [
             # The stored setting is flipped by GameManager (bound first, so it runs first);
@@ -260,7 +261,7 @@ def player_status_panel():
                    on_click=toggle),
             button("VibrationOnButton", GREY, stretch(12), [text("VibrationOnText", "VIBRATION OFF", 46)],
                    on_click=toggle, active=False)])])
-    strip["scale"] = [0, 1, 1]
+    strip["scale"] = [1, 0, 1]
     settings = node("SettingsArea", rect((40, -40), (120, 120), (0, 1), pivot=(0, 1)), [{
         "type": "VibrationButton", "fields": {
             "button": ref("SettingsButton", "Button"),
@@ -276,8 +277,7 @@ def player_status_panel():
         image("MoneyBackground", BAR, stretch()),
         diamond("MoneyIcon", 72, rect((62, 0), (72, 72), (0, 0.5))),
         money_text])
-    shade = image("StatusBarShade", "#0000002E", rect((0, 0), (0, 200), (0, 1), (1, 1), pivot=(0.5, 1)))
-    return panel("PlayerStatusPanel", [shade, settings, money], pivot=(0.5, 1))
+    return panel("PlayerStatusPanel", [settings, money], pivot=(0.5, 1))
 
 
 def upgrades_panel():
@@ -361,8 +361,9 @@ def panels():
 
 # ---- scene ----
 
-CAMERA_POS = [0, 2.2, -7.5]
-CAMERA_ROT = [10, 0, 0]
+# The levels' start view, so the first level opens without a glide.
+CAMERA_POS = [0, 1.75, -5]
+CAMERA_ROT = [7.63, 0, 0]
 
 
 def scene():
@@ -510,18 +511,18 @@ def assets():
                                          scale_curves("Content/Window", POP_IN))
     a["clips/ui/modal_hide.json"] = clip(0.2, scale_curves("Content", [[0, 1], [0.2, 0]], "constant") +
                                          scale_curves("Content/Window", POP_OUT))
-    # The settings strip slides out of the settings button (played by state name).
-    strip_x = lambda keys, mode="linear": [curve("", "localScale.x", keys, mode),
-                                          curve("", "localScale.y", [[0, 1]], "constant")]
+    # The settings strip unfolds below the settings button (played by state name).
+    strip_y = lambda keys, mode="linear": [curve("", "localScale.x", [[0, 1]], "constant"),
+                                          curve("", "localScale.y", keys, mode)]
     a["controllers/ui/settings_strip.json"] = {
         "kind": "controller", "parameters": [],
         "states": [{"name": "Idle", "clip": "clips/ui/strip_idle.json"},
                    {"name": "Show", "clip": "clips/ui/strip_show.json"},
                    {"name": "Hide", "clip": "clips/ui/strip_hide.json"}],
         "defaultState": "Idle", "transitions": []}
-    a["clips/ui/strip_idle.json"] = clip(0.1, strip_x([[0, 0]], "constant"))
-    a["clips/ui/strip_show.json"] = clip(0.2, strip_x([[0, 0], [0.15, 1.04], [0.2, 1]]))
-    a["clips/ui/strip_hide.json"] = clip(0.15, strip_x([[0, 1], [0.15, 0]]))
+    a["clips/ui/strip_idle.json"] = clip(0.1, strip_y([[0, 0]], "constant"))
+    a["clips/ui/strip_show.json"] = clip(0.2, strip_y([[0, 0], [0.15, 1.04], [0.2, 1]]))
+    a["clips/ui/strip_hide.json"] = clip(0.15, strip_y([[0, 1], [0.15, 0]]))
     # Looping attention moves.
     a["controllers/ui/pulse.json"] = loop_controller("Pulse", "pulse")
     a["clips/ui/pulse.json"] = clip(1.2, scale_curves("", [[0, 1], [0.6, 1.08], [1.2, 1]], "smooth"), True)
