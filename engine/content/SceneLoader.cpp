@@ -8,6 +8,7 @@
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/TypeInfo.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
 
 namespace engine {
 namespace {
@@ -135,6 +136,25 @@ std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const st
     return node;
 }
 
+// A copy of a list of references in which every asset entry that fails to load is null; the
+// failures go to the log with the file, the JSON path and the asset's own error lines.
+Json WithoutFailedAssets(const Json& list, const std::string& file, const std::string& jp) {
+    Json out = list;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Json& e = out[i];
+        if (!e.is_object() || !e.contains("asset") || !e["asset"].is_string()) continue;
+        const std::string path = e["asset"].get<std::string>();
+        try {
+            AssetDatabase::Current().Load(path);
+        } catch (const ContentError& err) {
+            for (auto& l : err.lines()) Log::Error(l);
+            Log::Error(file + ": " + jp + "/" + std::to_string(i) + ": asset '" + path + "' failed to load; the entry is left empty");
+            out[i] = nullptr;
+        }
+    }
+    return out;
+}
+
 void LoadFields(std::vector<PendingFields>& pending, FileContext& ctx, std::vector<std::string>& errors) {
     for (auto& p : pending) {
         const TypeInfo& info = p.script->Type();
@@ -147,6 +167,10 @@ void LoadFields(std::vector<PendingFields>& pending, FileContext& ctx, std::vect
             }
             size_t before = ctx.nested.size();
             try {
+                if (f->failedAssetsLeaveEmpty && it.value().is_array()) {
+                    f->load(*p.script, WithoutFailedAssets(it.value(), ctx.fileName(), fp), ctx);
+                    continue;
+                }
                 f->load(*p.script, it.value(), ctx);
             } catch (const ContentFieldError& e) {
                 errors.insert(errors.end(), ctx.nested.begin() + static_cast<long>(before), ctx.nested.end());

@@ -97,6 +97,14 @@ public:
         return *this;
     }
 
+    // Marks an already described list field: an entry whose asset fails to load is logged and
+    // left empty, and the rest of the file loads.
+    TypeBuilder& FailedAssetsLeaveEmpty(const char* name) {
+        for (auto& f : info_.fields)
+            if (f.name == name) f.failedAssetsLeaveEmpty = true;
+        return *this;
+    }
+
     TypeInfo& info() { return info_; }
 
 private:

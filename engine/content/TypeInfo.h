@@ -36,6 +36,9 @@ struct FieldDesc {
     std::function<void(Script&, float)> setNumber;
     std::function<float(const Script&)> getNumber;
     std::function<void*(Script&)> address;
+    // A list of asset references whose broken entries are logged and left empty instead of
+    // failing the whole file (a catalogue keeps its other entries playable).
+    bool failedAssetsLeaveEmpty = false;
 };
 
 using OpArg = std::variant<std::monostate, int, float, bool, std::string>;

@@ -169,8 +169,9 @@ Quat AngleAxis(float degrees, Vec3 axis) {
 }
 
 float Angle(const Quat& a, const Quat& b) {
-    float d = std::min(std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
-    return glm::degrees(2.0f * std::acos(d));
+    // atan2 of the relative rotation keeps small angles exact, where acos of a dot near 1 loses them.
+    Quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+    return glm::degrees(2.0f * std::atan2(glm::length(Vec3(r.x, r.y, r.z)), std::fabs(r.w)));
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {

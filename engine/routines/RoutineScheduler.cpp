@@ -219,7 +219,12 @@ void RoutineScheduler::RunPhase(Phase p) {
     if (p == Phase::Routines) {
         auto next = std::move(nextFrame_);
         nextFrame_.clear();
-        for (auto& s : next) Step(s);
+        const uint64_t frame = engine_.time().frameCount;
+        for (auto& s : next) {
+            // A wait begun earlier in this frame (say in OnUpdate) resumes in the next one.
+            if (s->waitFrame >= frame) nextFrame_.push_back(std::move(s));
+            else Step(s);
+        }
         auto ready = std::move(async_);
         async_.clear();
         for (auto& s : ready) Step(s);

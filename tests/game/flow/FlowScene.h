@@ -4,6 +4,7 @@
 #include "FlowTestScripts.h"
 #include "engine/render/Camera.h"
 #include "game/data/MainData.h"
+#include "game/flow/EditorDatabase.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"

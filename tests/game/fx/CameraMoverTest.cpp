@@ -252,9 +252,9 @@ TEST_F(CameraMoverTest, DisableHaltsFollowingAndEndsTheGlideEnableResumes) {
     EXPECT_TRUE(camNode->activeSelf());
     EXPECT_TRUE(m->isMove);
     Frames(1);
-    // Following resumes from its state; the glide along x does not.
+    // Following resumes from its state (towards x = 0); the ended glide would have pushed x up.
     EXPECT_GT(CamPos().z, here.z);
-    EXPECT_NEAR(CamPos().x, here.x, 1e-5f);
+    EXPECT_LT(CamPos().x, here.x);
 }
 
 TEST_F(CameraMoverTest, SecondMoverDestroysItsNodeSilently) {

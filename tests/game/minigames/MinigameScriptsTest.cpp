@@ -48,9 +48,10 @@ TEST_F(MinigameScripts, PlayFingerAnimationWithoutAFingersMiniGameRaises) {
     auto* a = hand->AddScript<engine::Animator>();
     a->controller = engine::AssetDatabase::Current().Load<engine::AnimatorController>("controllers/hand.json");
     hand->AddScript<HandAnimatorController>();
-    hand->CreateChild("Finger1");
+    hand->AddScript<HandTap>();
+    for (int i = 1; i <= 4; ++i) hand->CreateChild("Finger" + std::to_string(i));
     engine::Node* h = eng->AddToScene(std::move(hand), scene);
-    ASSERT_FALSE(log.Contains(engine::LogLevel::Error, "Hand"));
+    ASSERT_FALSE(log.Contains(engine::LogLevel::Error, "Hand")) << log.Dump();
     // The hand's finger clip calls PlayFingerAnimation back 0.3 s in.
     h->GetScript<engine::Animator>()->SetTrigger("Finger_1");
     Frames(30);

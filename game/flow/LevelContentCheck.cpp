@@ -1,0 +1,225 @@
+#include "game/flow/LevelContentCheck.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/app/App.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/NodeTemplate.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "game/flow/EditorDatabase.h"
+#include "game/flow/Level.h"
+#include "game/flow/MiniGamesController.h"
+#include "game/flow/MinigameBase.h"
+#include "game/minigames/ChooserMiniGame.h"
+#include "game/minigames/CutMinigame.h"
+#include "game/minigames/FingerController.h"
+#include "game/minigames/FingersMinigame.h"
+#include "game/minigames/HandAnimatorController.h"
+#include "game/minigames/PushMinigame.h"
+#include "game/minigames/TongueMinigame.h"
+
+namespace {
+
+using engine::AnimatorController;
+using engine::AnimatorParameterType;
+
+class Checker {
+public:
+    Checker(const std::string& file, std::vector<std::string>& out) : file_(file), out_(out) {}
+
+    void Fail(const engine::Node& at, const std::string& why) { out_.push_back(file_ + ": " + at.Path() + ": " + why); }
+
+    static const AnimatorController* ControllerOf(const engine::Node& n) {
+        auto* a = n.GetScript<engine::Animator>();
+        return a ? a->controller.get() : nullptr;
+    }
+
+    void NeedParameter(const engine::Node& n, const AnimatorController& c, const std::string& name, AnimatorParameterType type) {
+        int i = c.FindParameter(name);
+        if (i < 0 || c.parameters[static_cast<size_t>(i)].type != type)
+            Fail(n, "its controller has no " + std::string(AnimatorController::TypeName(type)) + " parameter \"" + name + "\"");
+    }
+
+    // The first clip event of the controller calling `op`, or null.
+    static const engine::ClipEvent* FindEvent(const AnimatorController& c, const std::string& op, const engine::AnimationClip** clipOut = nullptr) {
+        for (auto& s : c.states) {
+            if (!s.clip) continue;
+            for (auto& e : s.clip->events)
+                if (e.op == op) {
+                    if (clipOut) *clipOut = s.clip.get();
+                    return &e;
+                }
+        }
+        return nullptr;
+    }
+
+    void NeedEvent(const engine::Node& n, const AnimatorController& c, const std::string& op) {
+        if (!FindEvent(c, op)) Fail(n, "no clip of its controller has an event calling " + op);
+    }
+
+    void CheckCut(const engine::Node& n, const AnimatorController& c) {
+        NeedParameter(n, c, CutMinigame::SPEED_ANIMATOR_FLOAT, AnimatorParameterType::Float);
+        const engine::AnimationClip* clip = nullptr;
+        const engine::ClipEvent* done = FindEvent(c, "CompleteMiniGame", &clip);
+        if (!done) {
+            Fail(n, "no clip of its controller has an event calling CompleteMiniGame");
+            return;
+        }
+        // The panel hides once t is exactly 1, so the clip must write 1 before it completes.
+        const engine::ClipCurve* tCurve = nullptr;
+        for (auto& cv : clip->curves)
+            if (cv.target == engine::ClipTarget::ScriptField && cv.path.empty() && cv.scriptType == "CutMinigame" && cv.name == "t") tCurve = &cv;
+        if (!tCurve || tCurve->curve.length() == 0) {
+            Fail(n, "the clip calling CompleteMiniGame does not animate CutMinigame.t");
+            return;
+        }
+        if (tCurve->curve.keys().back().value != 1.0f) Fail(n, "the cut clip's last key of t is not exactly 1");
+        if (!(tCurve->curve.lastTime() < done->time)) Fail(n, "the cut clip must reach t = 1 before its CompleteMiniGame event");
+    }
+
+    void CheckFingers(const engine::Node& n, const AnimatorController& c, const Level& level) {
+        NeedEvent(n, c, "StartCatchRaycast");
+        for (const char* f : {"Finger_1", "Finger_2", "Finger_3", "Finger_4"}) NeedParameter(n, c, f, AnimatorParameterType::Trigger);
+        if (!level.handAnimatorController) {
+            Fail(level.node(), "a fingers mini-game needs the level's handAnimatorController");
+            return;
+        }
+        const engine::Node& hand = level.handAnimatorController->node();
+        const AnimatorController* hc = ControllerOf(hand);
+        if (!hc) {
+            Fail(hand, "the hand has no Animator with a controller");
+        } else {
+            for (const char* f : {"Finger_1", "Finger_2", "Finger_3", "Finger_4"}) NeedParameter(hand, *hc, f, AnimatorParameterType::Trigger);
+            NeedEvent(hand, *hc, "PlayFingerAnimation");
+        }
+        std::vector<FingerController*> fingers = level.node().GetScriptsInChildren<FingerController>(true);
+        std::set<FingerType> types;
+        int right = 0;
+        for (FingerController* f : fingers) {
+            types.insert(f->fingerType);
+            right += f->isCorrectFinger ? 1 : 0;
+            if (!f->node().GetScript<engine::Collider>()) Fail(f->node(), "a finger needs a collider to be tapped");
+        }
+        if (fingers.size() != 4 || types.size() != 4) Fail(level.node(), "a fingers level needs four FingerControllers, one of each finger");
+        if (right != 1) Fail(level.node(), "exactly one finger must be the right one, found " + std::to_string(right));
+    }
+
+    void CheckPush(const engine::Node& n, const Level& level) {
+        if (!level.handAnimatorController) {
+            Fail(n, "a push mini-game needs the level's handAnimatorController");
+            return;
+        }
+        const engine::Node& hand = level.handAnimatorController->node();
+        if (const AnimatorController* hc = ControllerOf(hand))
+            NeedParameter(hand, *hc, HandAnimatorController::TONGUE_ANIMATOR_TRIGGER, AnimatorParameterType::Trigger);
+        else
+            Fail(hand, "the hand has no Animator with a controller");
+    }
+
+    void CheckLevel(engine::Node& root) {
+        auto* level = root.GetScript<Level>();
+        if (!level) {
+            Fail(root, "the template's root has no Level script");
+            return;
+        }
+        if (!level->startCameraTransform) Fail(root, "Level.startCameraTransform is not set");
+        MiniGamesController* seq = level->miniGamesController.get();
+        if (!seq) {
+            Fail(root, "Level.miniGamesController is not set");
+            return;
+        }
+        const engine::Node& sn = seq->node();
+        const std::pair<const char*, bool> refs[] = {
+            {"idleCharacter", bool(seq->idleCharacter)},
+            {"confetti", bool(seq->confetti)},
+            {"completePlayerNode", bool(seq->completePlayerNode)},
+            {"characterNode", bool(seq->characterNode)},
+            {"cameraLevelCompleteTransform", bool(seq->cameraLevelCompleteTransform)},
+            {"failPlayerNode", bool(seq->failPlayerNode)},
+            {"cameraLevelFailTransform", bool(seq->cameraLevelFailTransform)},
+        };
+        for (auto& [name, set] : refs)
+            if (!set) Fail(sn, std::string("MiniGamesController.") + name + " is not set");
+        if (seq->minigames.empty()) Fail(sn, "the sequence has no mini-games");
+        bool chooser = false;
+        for (size_t i = 0; i < seq->minigames.size(); ++i) {
+            MinigameBase* m = seq->minigames[i].get();
+            if (!m) {
+                Fail(sn, "mini-game " + std::to_string(i) + " of the sequence is empty");
+                continue;
+            }
+            const engine::Node& n = m->node();
+            if (!m->camTransform) Fail(n, "camTransform (the mini-game's viewpoint) is not set");
+            const AnimatorController* c = ControllerOf(n);
+            if (!c) {
+                Fail(n, "a mini-game needs an Animator with a controller on its node");
+                continue;
+            }
+            if (dynamic_cast<CutMinigame*>(m)) CheckCut(n, *c);
+            else if (dynamic_cast<FingersMinigame*>(m)) CheckFingers(n, *c, *level);
+            else if (dynamic_cast<PushMinigame*>(m)) CheckPush(n, *level);
+            else if (dynamic_cast<TongueMinigame*>(m)) NeedEvent(n, *c, "CompleteMiniGame");
+            else if (dynamic_cast<ChooserMiniGame*>(m)) chooser = true;
+        }
+        if (!chooser) Fail(sn, "the sequence has no chooser, so the level can only end sad");
+    }
+
+private:
+    const std::string& file_;
+    std::vector<std::string>& out_;
+};
+
+}  // namespace
+
+std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const std::string& file) {
+    std::vector<std::string> out;
+    Checker(file, out).CheckLevel(root);
+    return out;
+}
+
+std::vector<std::string> LevelContentCheck::CheckCatalogue() {
+    std::string file;
+    std::unique_ptr<engine::Scene> scene;
+    try {
+        engine::Json project = engine::AssetDatabase::ReadJson("project.json");
+        if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() ||
+            !project["scenes"][0].is_string())
+            return {};
+        file = project["scenes"][0].get<std::string>();
+        scene = engine::SceneLoader::LoadSceneFile(file, 0);
+    } catch (const engine::ContentError&) {
+        return {};
+    }
+    EditorDatabase* db = nullptr;
+    for (auto& r : scene->roots())
+        if (!db) db = r->GetScriptInChildren<EditorDatabase>(true);
+    if (!db) return {};  // a scene without levels (a UI test bed) has nothing to check here
+    std::vector<std::string> out;
+    if (db->levelDatas.empty()) out.push_back(file + ": " + db->node().Path() + ": the level catalogue is empty");
+    for (size_t i = 0; i < db->levelDatas.size(); ++i) {
+        engine::Node* root = db->levelDatas[i].get();
+        if (!root) {
+            out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
+            continue;
+        }
+        const engine::NodeTemplate* tpl = engine::NodeTemplate::OfRoot(root);
+        auto more = CheckLevel(*root, tpl && !tpl->assetPath.empty() ? tpl->assetPath : file);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+namespace {
+const bool g_levelCheck = [] {
+    engine::AppHooks::Get().contentChecks.push_back([](const engine::CommandLine&) { return LevelContentCheck::CheckCatalogue(); });
+    return true;
+}();
+}  // namespace

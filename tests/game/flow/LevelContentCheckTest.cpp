@@ -1,0 +1,65 @@
+// The level check run by --check-content, on the mini-game test level and broken copies of it.
+#include <functional>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/NodeTemplate.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelContentCheck.h"
+#include "game/flow/MiniGamesController.h"
+#include "game/flow/MinigameBase.h"
+#include "game/minigames/FingerController.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+class LevelContentCheckTest : public testing_support::EngineTest {
+public:
+    std::string ContentRoot() const override { return testing_support::SourcePath("tests/fixtures/minigames"); }
+    engine::Node& Root() { return *engine::AssetDatabase::Current().Load<engine::NodeTemplate>("levels/minigames.json")->root(); }
+    std::vector<std::string> Check() { return LevelContentCheck::CheckLevel(Root(), "levels/minigames.json"); }
+};
+
+TEST_F(LevelContentCheckTest, APlayableLevelPasses) { EXPECT_EQ(Check(), std::vector<std::string>{}); }
+
+TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
+    using Edit = std::function<void(LevelContentCheckTest&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* expected;
+    };
+    auto seq = [](LevelContentCheckTest& t) -> MiniGamesController& { return *t.Root().GetScript<Level>()->miniGamesController; };
+    const Case cases[] = {
+        {"no confetti", [&](auto& t) { seq(t).confetti = nullptr; }, "MiniLevel/Sequence: MiniGamesController.confetti is not set"},
+        {"no chooser", [&](auto& t) { seq(t).minigames.pop_back(); }, "the sequence has no chooser"},
+        {"two right fingers",
+         [](auto& t) { t.Root().Find("Hand/Finger1")->template GetScript<FingerController>()->isCorrectFinger = true; },
+         "exactly one finger must be the right one, found 2"},
+        {"cut stops short of 1",
+         [](auto&) {
+             auto* clip = engine::AssetDatabase::Current().Load<engine::AnimationClip>("clips/cut.json");
+             clip->curves[0].curve = engine::AnimationCurve({{0, 0}, {1.5f, 0.99f}}, engine::AnimationCurve::Mode::Linear);
+         },
+         "MiniLevel/Sequence/Cut: the cut clip's last key of t is not exactly 1"},
+        {"cut completes before t is 1",
+         [](auto&) {
+             auto* clip = engine::AssetDatabase::Current().Load<engine::AnimationClip>("clips/cut.json");
+             clip->curves[0].curve = engine::AnimationCurve({{0, 0}, {2.0f, 1}}, engine::AnimationCurve::Mode::Linear);
+         },
+         "the cut clip must reach t = 1 before its CompleteMiniGame event"},
+        {"no viewpoint", [&](auto& t) { seq(t).minigames[2]->camTransform = nullptr; }, "MiniLevel/Sequence/Push: camTransform"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.edit(*this);
+        auto errors = Check();
+        bool found = false;
+        for (auto& e : errors) found = found || (e.rfind("levels/minigames.json: ", 0) == 0 && e.find(c.expected) != std::string::npos);
+        EXPECT_TRUE(found) << ::testing::PrintToString(errors);
+    }
+}
+
+}  // namespace
