@@ -1,7 +1,7 @@
 // The real program, run as a subprocess headless with the bot: what it prints, what it stores
 // in prefs.sqlite3 and its exit code. Each case runs on two contents: the fixture game (the
 // panel scene and mini-game levels of tests/fixtures, written out as a content folder) and the
-// shipped content/ (skipped while its level templates are not there).
+// shipped content/ of the repository.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -85,7 +85,7 @@ protected:
         save = base / "save";
         if (GetParam() == Content::Shipped) {
             content = fs::path(TAPSTORY_SOURCE_DIR) / "content";
-            if (!fs::exists(content / "levels" / "level1.json")) GTEST_SKIP() << "content/ has no level templates yet";
+            ASSERT_TRUE(fs::exists(content / "levels" / "level1.json")) << "content/ has no level templates";
         } else {
             // The fixture game as a content folder: the mini-game assets, the game scene, a project.
             content = base / "content";
