@@ -1,6 +1,7 @@
-// The whole game loop under the bot: 20 levels of the fixture game played headless at a fixed
-// 1/60 s frame, from the tap-to-start to the last reward. The counter game_s_per_wall_s is how
-// many seconds of game time run per second of wall time (the target is 200 or more).
+// The whole game loop under the bot: 20 levels of the fixture game (and of the shipped content)
+// played headless at a fixed 1/60 s frame, from the tap-to-start to the last reward. The
+// counter game_s_per_wall_s is how many seconds of game time run per second of wall time
+// (the target is 200 or more).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -18,7 +20,12 @@
 #include "game/autoplay/AutoPlayer.h"
 #include "game/autoplay/AutoplayGame.h"
 
-static void BM_Autoplay_TwentyLevels(benchmark::State& state) {
+namespace {
+
+enum class Game { Fixture, Shipped };
+
+// Plays 20 levels per iteration from a fresh engine and save directory; only the frames count.
+void PlayTwentyLevels(benchmark::State& state, Game game) {
     engine::Log::SetConsole(false);
     const auto dir = std::filesystem::temp_directory_path() / ("tapstory-bench-autoplay-" + std::to_string(::getpid()));
     double gameSeconds = 0, wallSeconds = 0;
@@ -29,10 +36,12 @@ static void BM_Autoplay_TwentyLevels(benchmark::State& state) {
         std::filesystem::create_directories(dir);
         engine::SaveDir::Set(dir);
         engine::SettingsStore::OpenCurrent(dir);
-        engine::AssetDatabase::SetRoot(autoplay_fixture::ContentRoot(TAPSTORY_SOURCE_DIR));
+        engine::AssetDatabase::SetRoot(game == Game::Fixture ? autoplay_fixture::ContentRoot(TAPSTORY_SOURCE_DIR)
+                                                             : std::string(TAPSTORY_SOURCE_DIR) + "/content");
         {
             engine::Engine eng({.fixedFrameTime = 1.0 / 60.0});
-            autoplay_fixture::InstallGame(eng, TAPSTORY_SOURCE_DIR);
+            if (game == Game::Fixture) autoplay_fixture::InstallGame(eng, TAPSTORY_SOURCE_DIR);
+            else engine::SceneLoader::InstallProject();
             eng.LoadScene(0);
             AutoPlayer* bot = AutoPlayer::Start({.levels = 20});
             bot->output = [](const std::string&) {};
@@ -58,6 +67,14 @@ static void BM_Autoplay_TwentyLevels(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
     state.counters["game_s_per_wall_s"] = benchmark::Counter(wallSeconds > 0 ? gameSeconds / wallSeconds : 0);
 }
+
+}  // namespace
+
+static void BM_Autoplay_TwentyLevels(benchmark::State& state) { PlayTwentyLevels(state, Game::Fixture); }
 BENCHMARK(BM_Autoplay_TwentyLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over the shipped content/ (its six levels, then the catalogue again).
+static void BM_Autoplay_TwentyShippedLevels(benchmark::State& state) { PlayTwentyLevels(state, Game::Shipped); }
+BENCHMARK(BM_Autoplay_TwentyShippedLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
