@@ -1,12 +1,13 @@
 // The real program, run as a subprocess headless with the bot: what it prints, what it stores
 // in prefs.sqlite3 and its exit code. Each case runs on two contents: the fixture game (the
 // panel scene and mini-game levels of tests/fixtures, written out as a content folder) and the
-// shipped content/ of the repository.
+// shipped content/ of the repository. One more case plays a level in a window.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,6 +182,34 @@ TEST_P(AutoplayProgram, StalledRunEndsWithExitCodeOne) {
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(Count(r.err, "no progress for 60 s of game time"), 1) << r.err;
     EXPECT_NE(r.err.find("tap-to-start"), std::string::npos) << r.err;
+}
+
+// The same bot in a window (on the display we run under, else a virtual X server): a level of
+// the shipped content played through the window's input path. Fixed frames keep it short.
+TEST(AutoplayWindow, PlaysALevelInAWindow) {
+    const char* display = std::getenv("DISPLAY");
+    const bool haveDisplay = display && *display;
+    if (!haveDisplay && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no display and no xvfb-run";
+    fs::path base = testing_support::MakeTempDir("e2e-autoplay-window");
+    std::string cmd = haveDisplay ? "" : "xvfb-run -a -s '-screen 0 800x1000x24' ";
+    // The sanitizer's leak check cannot run beside the GL driver's threads at exit.
+    cmd += "env ASAN_OPTIONS=detect_leaks=0 " + Quoted(TAPSTORY_BINARY) + " --content " +
+           Quoted(std::string(TAPSTORY_SOURCE_DIR) + "/content") + " --save-dir " + Quoted((base / "save").string()) +
+           " --autoplay --levels 1 --answer right --fixed-dt 0.0166667 2>" + Quoted((base / "err.txt").string());
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    std::ifstream e(base / "err.txt");
+    std::string err((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_EQ(out, "level 1: happy, balance 800\n") << err;
+    if (err.find("running headless") != std::string::npos) GTEST_SKIP() << "no window could be opened: " << err;
+    EXPECT_EQ(Stored(base / "save", "currentLevel"), "1");
+    std::error_code ec;
+    fs::remove_all(base, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, AutoplayProgram, testing::Values(Content::Fixture, Content::Shipped),
