@@ -74,6 +74,9 @@ int RunApp(const std::vector<std::string>& args) {
         if (cl.fixedDt) settings.fixedFrameTime = *cl.fixedDt;
         else if (cl.headless) settings.fixedFrameTime = 1.0 / 60.0;
         if (cl.seed) settings.seed = *cl.seed;
+        // Headless pictures have the window's size, so a screenshot shows what a player sees.
+        settings.screenWidth = cl.width;
+        settings.screenHeight = cl.height;
         Engine engine(settings);
         for (auto& name : cl.debugClasses)
             if (!DebugSwitches::Enable(name)) return Fail(2, "--debug: no class named '" + name + "' has a debug switch");

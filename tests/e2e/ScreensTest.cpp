@@ -1,0 +1,160 @@
+// Screenshots of the shipped game at each of its screens, drawn by the real renderer while the
+// bot plays: tap to start, each mini-game's hint, both questions, the reward and the lose panel.
+// A screen "shows its panel" when drawing the panel changes the picture inside its rectangle:
+// each capture is drawn twice, with the panel's widgets and without them, and compared.
+// The pictures are kept in TAPSTORY_SCREENS_DIR when that is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Headless.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/data/MainData.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+constexpr int W = 540, H = 960;
+
+class ScreensTest : public testing_support::EngineTest {
+protected:
+    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
+        eng->SetScreenSize(W, H);
+        // Frames run without drawing; only captures draw (software GL is slow under the sanitizers).
+        engine::GlDevice::SetSuspended(true);
+        if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) keepDir = dir;
+    }
+    void TearDown() override {
+        engine::GlDevice::SetSuspended(false);
+        EngineTest::TearDown();
+        engine::Headless::Stop();
+    }
+
+    AutoPlayer* StartGame(AutoPlayer::Answer answer, int levels) {
+        engine::SceneLoader::InstallProject();
+        eng->LoadScene(0);
+        scene = eng->activeScene();
+        AutoPlayer* bot = AutoPlayer::Start({.levels = levels, .answer = answer});
+        bot->output = [](const std::string&) {};
+        return bot;
+    }
+
+    engine::Node* Panel(const std::string& name) const { return eng->FindNode("MainCanvas")->Find("UI/" + name); }
+
+    // Shown and its opening animation played out.
+    bool AtRest(const std::string& name) const {
+        engine::Node* p = Panel(name);
+        if (!p || !p->activeInHierarchy()) return false;
+        auto* a = p->GetScript<engine::Animator>();
+        if (!a || !a->GetBool("IsShow") || a->IsInTransition()) return false;
+        // The parameter is set before the animation step leaves the hidden pose.
+        const std::string state = a->GetCurrentStateName();
+        if (state == "Idle" || state == "Hide") return false;
+        engine::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
+        return info.loop || info.length <= 0 || info.normalizedTime >= 1;
+    }
+
+    std::vector<uint8_t> Draw() {
+        engine::GlDevice::SetSuspended(false);
+        EXPECT_TRUE(engine::RenderSystem::Current()->RenderFrame());
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(engine::GlDevice::ReadPixels(nullptr, 0, 0, W, H, px));
+        engine::GlDevice::SetSuspended(true);
+        return px;
+    }
+
+    // Pixels inside the panel's visible widgets' rectangles that differ between the frame drawn with
+    // and without the panel's graphics, as a share of those rectangles' area.
+    double PanelShare(const std::string& name) {
+        engine::Node* p = Panel(name);
+        std::vector<engine::Graphic*> graphics;
+        p->Walk([&](engine::Node& n) {
+            for (auto* g : n.GetScripts<engine::Graphic>())
+                if (g->enabled() && n.activeInHierarchy()) graphics.push_back(g);
+        });
+        engine::GlDevice::SetSuspended(false);
+        if (!keepDir.empty()) {
+            std::filesystem::create_directories(keepDir);
+            engine::RenderSystem::Current()->RenderFrame();
+            engine::Screenshot::Save((std::filesystem::path(keepDir) / (name + ".png")).string());
+        }
+        std::vector<uint8_t> with = Draw();
+        for (auto* g : graphics) g->SetEnabled(false);
+        std::vector<uint8_t> without = Draw();
+        for (auto* g : graphics) g->SetEnabled(true);
+
+        std::vector<bool> inside(static_cast<size_t>(W) * H, false);
+        for (auto* g : graphics) {
+            auto* rt = g->node().GetScript<engine::RectTransform>();
+            if (!rt || g->renderColor().a < 0.05f) continue;  // invisible hit areas draw nothing
+            engine::Rect r = rt->screenRect();
+            for (int y = std::max(0, int(r.y)); y < std::min(H, int(r.y + r.height)); ++y)
+                for (int x = std::max(0, int(r.x)); x < std::min(W, int(r.x + r.width)); ++x) inside[static_cast<size_t>(y) * W + x] = true;
+        }
+        size_t area = 0, changed = 0;
+        for (size_t i = 0; i < inside.size(); ++i) {
+            if (!inside[i]) continue;
+            ++area;
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with[i * 4 + c]) - int(without[i * 4 + c])));
+            if (d > 24) ++changed;
+        }
+        return area ? static_cast<double>(changed) / static_cast<double>(area) : 0;
+    }
+
+    // Plays until every listed panel has been seen at rest (each captured once), or the bot is done.
+    std::map<std::string, double> Capture(AutoPlayer* bot, const std::vector<std::string>& panels) {
+        std::map<std::string, double> seen;
+        eng->RunUntil(
+            [&] {
+                for (auto& name : panels)
+                    if (!seen.count(name) && AtRest(name)) seen[name] = PanelShare(name);
+                return seen.size() == panels.size() || bot->done() || bot->failed();
+            },
+            60 * 60 * 3);
+        EXPECT_FALSE(bot->failed()) << bot->failure();
+        return seen;
+    }
+
+    std::string keepDir;
+};
+
+TEST_F(ScreensTest, EachScreenOfTwoHappyLevelsShowsItsPanel) {
+    AutoPlayer* bot = StartGame(AutoPlayer::Answer::Right, 2);
+    // Level 1: cut, fingers, marriage question; level 2: push, tongue, pregnancy question.
+    const std::vector<std::string> panels = {"TapToStartPanel",   "CutMinigamePanel",  "FingersMinigamePanel", "MarriageChooserMinigamePanel",
+                                             "LevelRewardPanel",  "PushMinigamePanel", "PregnancyChooserMinigamePanel"};
+    auto seen = Capture(bot, panels);
+    for (auto& name : panels) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(seen.count(name)) << "never shown at rest";
+        EXPECT_GT(seen[name], 0.05) << "the panel is hardly visible in its own rectangles";
+    }
+}
+
+TEST_F(ScreensTest, AWrongAnswerShowsTheLosePanel) {
+    AutoPlayer* bot = StartGame(AutoPlayer::Answer::Wrong, 1);
+    auto seen = Capture(bot, {"LevelLosePanel"});
+    ASSERT_TRUE(seen.count("LevelLosePanel"));
+    EXPECT_GT(seen["LevelLosePanel"], 0.05);
+    EXPECT_EQ(MainData::Instance()->money, 200) << "a lost level pays nothing";
+}
+
+}  // namespace
