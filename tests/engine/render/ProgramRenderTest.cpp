@@ -85,10 +85,9 @@ TEST_F(ProgramRenderTest, HeadlessScreenshotShowsTheSampleScene) {
     ASSERT_EQ(s.exitCode, 0) << s.log;
     if (!s.png && s.log.find("no offscreen GL") != std::string::npos) GTEST_SKIP() << s.log;
     ASSERT_TRUE(s.png) << "no screenshot written: " << s.log;
-    // Headless frames are the engine's screen size.
-    engine::Engine probe;
-    EXPECT_EQ(s.png->width(), probe.screenWidth());
-    EXPECT_EQ(s.png->height(), probe.screenHeight());
+    // Headless frames have the window's size: 540 x 960 unless --size says otherwise.
+    EXPECT_EQ(s.png->width(), 540);
+    EXPECT_EQ(s.png->height(), 960);
     int w = s.png->width(), h = s.png->height();
     EXPECT_TRUE(IsRed(s.png->GetPixel(w / 2, h / 2)));
     EXPECT_TRUE(IsBlue(s.png->GetPixel(4, 4)));
