@@ -483,9 +483,9 @@ def particles(colour, duration, count, speed, size, lifetime=0.8, gravity=0.4, s
 def confetti(root, pos):
     colours = ["balloon_red", "balloon_yellow", "balloon_blue", "balloon_green", "flower_pink"]
     kids = [node("Bits%d" % i, (0, 0, 0), scripts=[
-        particles(c, 1.0, 45, 6.5, 0.09, lifetime=3.0, gravity=0.45, angle=40)]) for i, c in enumerate(colours[1:])]
+        particles(c, 1.0, 45, 4.5, 0.09, lifetime=3.0, gravity=0.45, angle=40)]) for i, c in enumerate(colours[1:])]
     return node("Confetti", pos, (-90, 0, 0),
-                scripts=[particles(colours[0], 1.0, 45, 6.5, 0.09, lifetime=3.0, gravity=0.45, angle=40)],
+                scripts=[particles(colours[0], 1.0, 45, 4.5, 0.09, lifetime=3.0, gravity=0.45, angle=40)],
                 children=kids)
 
 

@@ -155,7 +155,7 @@ def side_boost_button_panel():
         return node(name, rect(pos, (170, 170), anchor), [], inner)
 
     gift = side("GiftOpenButtonPanel", (-110, 430), [
-        image("RaysImage", "#FFE9A399", rect((0, 0), (170, 170)), rotation=(0, 0, 45)),
+        image("RaysImage", "#FFE9A399", rect((0, 0), (150, 150)), rotation=(0, 0, 45)),
         button("GiftOpenButton", PINK, rect((0, 0), (150, 150)), [
             image("GiftImage", WHITE, rect((0, 10), (80, 64)), [
                 image("GiftRibbon", GOLD, rect((0, 0), (18, 64)))]),
@@ -218,17 +218,17 @@ def tap_to_start_panel():
 
 
 def level_reward_panel():
-    card = window((920, 1200), [
+    card = window((920, 1100), [
         image("Panel", CARD, stretch()),
         image("RewardLevelImage", ORANGE, rect((0, 0), (1000, 190), (0.5, 1)), [
             text("LevelRewardTitleText", "LEVEL 1", 100)]),
         text("LevelRewardTitleText_2", "COMPLETED!", 84, rect((0, -235), (860, 120), (0.5, 1)), INK),
-        node("RewardRow", rect((0, 150), (720, 200)), [], [
+        node("RewardRow", rect((0, 110), (720, 200)), [], [
             diamond("MoneyImage", 110, rect((110, 0), (110, 110), (0, 0.5))),
             text("LevelRewardMoneyText", "600", 130, rect((90, 0), (500, 200), (0.5, 0.5)), INK, MIDDLE_LEFT)]),
         button("LevelRewardX3Button", GREEN, rect((0, -170), (680, 190)), [
             text("LevelRewardX3Label", "CLAIM x3", 84)]),
-        button("LevelRewardButton", GREY, rect((0, -410), (460, 130)), [
+        button("LevelRewardButton", GREY, rect((0, -390), (460, 130)), [
             text("LevelRewardLabel", "CLAIM", 64)])])
     return panel("LevelRewardPanel", [image("Background", DIM, stretch(), raycast=True), card], MODAL_CONTROLLER)
 
@@ -313,11 +313,11 @@ def hand(name, r, controller):
         text(name + "Glyph", "\u261D", 190, rect((0, 0), (240, 240)))])
 
 
-def hint_panel(name, hint_field, hint, controller):
+def hint_panel(name, hint_field, hint, controller, size=92):
     # The bound "Hand" is an image; its drawing is the hand glyph above it.
     hand_node = hand("HandIcon", stretch(), controller)
     bound_hand = image("Hand", CLEAR, rect((0, -380), (220, 220)), [hand_node])
-    pill = image("HintPill", PILL, rect((0, -640), (900, 170)), [text(hint_field, hint, 92)])
+    pill = image("HintPill", PILL, rect((0, -640), (960, 170)), [text(hint_field, hint, size)])
     return panel(name, [bound_hand, pill], pivot=(0.5, 0.25))
 
 
@@ -329,21 +329,25 @@ def chooser_panel(name, icon, icon_color, question, left, right):
         return button(node_name, color, rect((x, -620), (450, 190)), [text(text_name, label, 66)])
 
     return panel(name, [
-        image("Icon", icon_color, rect((0, 640), (190, 190)), [
-            text("IconGlyph", icon, 150, rect((0, 0), (260, 260)))], rotation=(0, 0, 0)),
-        image("InfoBackground", "#FFFFFFEB", rect((0, 380), (940, 260)), [
+        # High on the screen, over the backdrop rather than the figures.
+        image("Icon", icon_color, rect((0, 690), (150, 150)), [
+            text("IconGlyph", icon, 120, rect((0, 0), (200, 200)))]),
+        image("InfoBackground", "#FFFFFFEB", rect((0, 470), (940, 240)), [
             text("InfoText", question, 74, stretch(30), INK)]),
         answer(left, -245, PINK),
         answer(right, 245, BLUE)])
 
 
 def panels():
-    # Children draw in order: the hints lie under the status bar, the modal panels over them.
+    # Children draw in order, the last on top. Tap-to-start lies lowest: its full-screen button
+    # must not swallow taps meant for the side buttons or upgrades shown with it. The modal
+    # panels lie over the hints, the status bar over them (its money counts up after a reward).
     return [
+        tap_to_start_panel(),
         side_boost_button_panel(),
         upgrades_panel(),
         hint_panel("CutMinigamePanel", "HoldText", "HOLD TO CUT", "controllers/ui/hand_hold.json"),
-        hint_panel("FingersMinigamePanel", "TapText", "TAP THE RIGHT FINGER", "controllers/ui/hand_tap.json"),
+        hint_panel("FingersMinigamePanel", "TapText", "TAP THE RIGHT FINGER", "controllers/ui/hand_tap.json", 72),
         hint_panel("PushMinigamePanel", "TapToPushText", "TAP TO PUSH", "controllers/ui/hand_tap.json"),
         chooser_panel("MarriageChooserMinigamePanel", "\u2665", GOLD, "WILL YOU MARRY HIM?",
                       ("CorrectButton", "CorrectText", "YES, I DO!"),
@@ -351,7 +355,6 @@ def panels():
         chooser_panel("PregnancyChooserMinigamePanel", "\u2665", PINK, "A BABY IS ON THE WAY! WHAT NOW?",
                       ("UncorrectButton", "UncorrectText", "HIDE IT"),
                       ("CorrectButton", "CorrectText", "TELL HIM")),
-        tap_to_start_panel(),
         level_reward_panel(),
         level_lose_panel(),
         player_status_panel(),
