@@ -339,4 +339,17 @@ std::vector<std::string> SceneLoader::CheckAll() {
     return errors;
 }
 
+std::unique_ptr<Scene> SceneLoader::LoadFirstSceneForCheck(std::string& file) {
+    try {
+        Json project = AssetDatabase::ReadJson("project.json");
+        if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() ||
+            !project["scenes"][0].is_string())
+            return nullptr;
+        file = project["scenes"][0].get<std::string>();
+        return LoadSceneFile(file, 0);
+    } catch (const ContentError&) {
+        return nullptr;
+    }
+}
+
 }  // namespace engine

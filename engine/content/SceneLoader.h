@@ -30,6 +30,10 @@ public:
     static Json SaveScene(const Scene& s);
     // Validates every JSON asset and scene under the content root; returns the error lines.
     static std::vector<std::string> CheckAll();
+    // For extra content checks: scene 0 of the project, loaded apart from the engine's scenes,
+    // with its file in `file`; null when the project or the scene does not load (CheckAll
+    // reports why).
+    static std::unique_ptr<Scene> LoadFirstSceneForCheck(std::string& file);
 };
 
 }  // namespace engine

@@ -187,17 +187,8 @@ std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const
 
 std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     std::string file;
-    std::unique_ptr<engine::Scene> scene;
-    try {
-        engine::Json project = engine::AssetDatabase::ReadJson("project.json");
-        if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() ||
-            !project["scenes"][0].is_string())
-            return {};
-        file = project["scenes"][0].get<std::string>();
-        scene = engine::SceneLoader::LoadSceneFile(file, 0);
-    } catch (const engine::ContentError&) {
-        return {};
-    }
+    std::unique_ptr<engine::Scene> scene = engine::SceneLoader::LoadFirstSceneForCheck(file);
+    if (!scene) return {};  // the content loader's own check says why
     EditorDatabase* db = nullptr;
     for (auto& r : scene->roots())
         if (!db) db = r->GetScriptInChildren<EditorDatabase>(true);

@@ -294,17 +294,8 @@ std::vector<std::string> GeneratedUI::CheckPanels(const std::vector<engine::Node
 
 std::vector<std::string> GeneratedUI::CheckMainScene() {
     std::string file;
-    std::unique_ptr<engine::Scene> scene;
-    try {
-        engine::Json project = engine::AssetDatabase::ReadJson("project.json");
-        if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() ||
-            !project["scenes"][0].is_string())
-            return {};  // the project check reports this
-        file = project["scenes"][0].get<std::string>();
-        scene = engine::SceneLoader::LoadSceneFile(file, 0);
-    } catch (const engine::ContentError&) {
-        return {};  // the scene's own errors are reported by the content loader's check
-    }
+    std::unique_ptr<engine::Scene> scene = engine::SceneLoader::LoadFirstSceneForCheck(file);
+    if (!scene) return {};  // the content loader's own check says why
     std::vector<engine::Node*> roots;
     for (auto& r : scene->roots()) roots.push_back(r.get());
     return CheckPanels(roots, file);
