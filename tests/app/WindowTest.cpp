@@ -215,7 +215,7 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
     // GL driver libraries leave allocations behind that the leak checker can't name, so leak
     // checking is off for the child; every other sanitizer check stays on.
     Program p({TAPSTORY_BINARY, "--content", content, "--save-dir", (dir / "save").string(), "--screenshot", end.string(), "--size",
-               std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "120", "--debug", "GameManager"},
+               std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "120", "--debug", "GameManager", "--debug", "Window"},
               {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0", "TAPSTORY_QUIET=0"}, dir / "log.txt");
 
     VirtualDisplay::WindowInfo w = x.WaitForWindow("Tapstory", 90s);
@@ -257,6 +257,7 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
     std::string log = p.log();
     EXPECT_EQ(log.find("running headless"), std::string::npos) << log;
     EXPECT_EQ(p.Count("OnClick_TapToStart"), 1u) << "one click, one start: " << log;
+    EXPECT_EQ(p.Count("Window: first frame shown"), 1u) << "--debug Window times the start once: " << log;
 
     // --screenshot holds the last frame: the game as it was when the window closed.
     auto last = engine::Texture::FromFile(end.string());
