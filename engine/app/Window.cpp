@@ -11,7 +11,9 @@
 #include "engine/app/App.h"
 #include "engine/app/Headless.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DebugSwitches.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SaveDir.h"
@@ -22,6 +24,14 @@
 namespace engine {
 
 namespace {
+
+// `--debug Window`: how long the start took, from the program's load to the first frame on screen.
+bool g_debug = false;
+DebugSwitchRegistration g_debugSwitch("Window", &g_debug);
+ENGINE_ON_RESET({ g_debug = false; });
+const auto g_loaded = std::chrono::steady_clock::now();  // static initialisation: just before main
+
+double MsSinceLoad() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_loaded).count(); }
 
 [[maybe_unused]] const bool registered = [] {
     AppHooks::Get().windowRunner = &Window::Run;
@@ -124,6 +134,8 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
     SDL_GL_MakeCurrent(win, gl);
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     GlDevice::Attach("window");
+    const double contextMs = MsSinceLoad();
+    bool firstShown = false;
 
     Rumble rumble;
     rumble.Open();
@@ -224,6 +236,9 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         GlDevice::PresentScreen(dw, dh);
         overlay.Draw(dw, dh);
         SDL_GL_SwapWindow(win);
+        if (g_debug && !firstShown)
+            Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(), contextMs);
+        firstShown = true;
     }
     if (!cl.screenshot.empty()) {
         std::string error;
