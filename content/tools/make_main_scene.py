@@ -136,9 +136,10 @@ def call(target, script, op, arg=None):
 
 
 def panel(name, children, controller=PANEL_CONTROLLER, pivot=(0.5, 0.5)):
-    # Content starts collapsed and transparent; the controller's Idle state keeps it so until
-    # the game shows it.
-    content = node("Content", stretch(pivot=pivot), [{"type": "CanvasGroup", "fields": {"alpha": 0}}], children)
+    # Content starts collapsed; the controller's Idle state keeps it so (and transparent) until
+    # the game shows it. The group starts opaque, so a panel left without a controller still
+    # shows when the game scales it up.
+    content = node("Content", stretch(pivot=pivot), [{"type": "CanvasGroup"}], children)
     content["scale"] = [0, 0, 0]
     return node(name, stretch(), [animator(controller)], [content])
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasGroup.h"
@@ -153,5 +155,60 @@ TEST_F(CanvasGroupTest, ContentSetsEveryFieldAndCopiesKeepThem) {
     EXPECT_TRUE(fresh->interactable);
     EXPECT_TRUE(fresh->blocksRaycasts);
 }
+
+// The game's own panel controllers (content/controllers/ui) fade the Content while they pop it.
+struct PanelCase {
+    const char* name;
+    const char* controller;
+    const char* popped;  // the node whose scale pops, below the panel
+};
+
+class PanelFadeContentTest : public testing_support::EngineTest, public testing::WithParamInterface<PanelCase> {
+protected:
+    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
+};
+
+TEST_P(PanelFadeContentTest, ShowFadesInAndHideFadesOutBackToIdle) {
+    // Built off-scene, so the animator meets its controller when the panel goes live.
+    auto root = std::make_unique<engine::Node>("Panel");
+    engine::Node* content = root->CreateChild("Content");
+    content->CreateChild("Window");
+    auto* group = content->AddScript<CanvasGroup>();
+    auto* animator = root->AddScript<engine::Animator>();
+    animator->controller = engine::Ref<engine::AnimatorController>(
+        engine::AssetDatabase::Current().Load<engine::AnimatorController>(GetParam().controller));
+    engine::Node* panel = eng->AddToScene(std::move(root), scene);
+    engine::Node* popped = panel->Find(GetParam().popped);
+    ASSERT_NE(popped, nullptr);
+
+    Frames(3);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FLOAT_EQ(popped->transform.localScale().x, 0);
+
+    animator->SetBool("IsShow", true);
+    Frames(6);
+    EXPECT_GT(group->alpha, 0.1f);
+    EXPECT_LT(group->alpha, 0.9f) << "fades, not switches";
+    Frames(30);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Show");
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    EXPECT_FLOAT_EQ(popped->transform.localScale().x, 1);
+
+    animator->SetBool("IsShow", false);
+    Frames(6);
+    EXPECT_GT(group->alpha, 0.1f);
+    EXPECT_LT(group->alpha, 0.9f);
+    Frames(30);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FLOAT_EQ(popped->transform.localScale().x, 0);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "")) << "every curve binds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, PanelFadeContentTest,
+                         testing::Values(PanelCase{"Panel", "controllers/ui/panel.json", "Content"},
+                                         PanelCase{"Modal", "controllers/ui/modal.json", "Content/Window"}),
+                         [](const testing::TestParamInfo<PanelCase>& i) { return i.param.name; });
 
 }  // namespace
