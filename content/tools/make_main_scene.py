@@ -13,7 +13,8 @@ The UI is a portrait layout on a 1080 x 1920 reference canvas (scaled to the win
 by default): MainCanvas > UI > <Panel> > Content > elements. The node names of the panels and
 of every element the game binds are fixed by the code (GeneratedUI); the other nodes (labels,
 shadows, cards) are free. Every panel has an animator with the bool "IsShow" and the states
-"Idle" (hidden), "Show" and "Hide". There are no textures: every shape is a plain colour.
+"Idle" (hidden), "Show" and "Hide"; they scale the panel's Content and fade it through the
+CanvasGroup on it. There are no textures: every shape is a plain colour.
 """
 import json
 import os
@@ -135,8 +136,10 @@ def call(target, script, op, arg=None):
 
 
 def panel(name, children, controller=PANEL_CONTROLLER, pivot=(0.5, 0.5)):
-    # Content starts collapsed; the controller's Idle state keeps it so until the game shows it.
-    content = node("Content", stretch(pivot=pivot), [], children)
+    # Content starts collapsed; the controller's Idle state keeps it so (and transparent) until
+    # the game shows it. The group starts opaque, so a panel left without a controller still
+    # shows when the game scales it up.
+    content = node("Content", stretch(pivot=pivot), [{"type": "CanvasGroup"}], children)
     content["scale"] = [0, 0, 0]
     return node(name, stretch(), [animator(controller)], [content])
 
@@ -471,12 +474,19 @@ def scale_curves(path, xy_keys, mode="linear", z=1):
             curve(path, "localScale.z", [[0, z]], "constant")]
 
 
+def fade_curve(path, keys, mode="linear"):
+    return {"path": path, "script": "CanvasGroup", "field": "alpha", "keys": keys, "mode": mode}
+
+
 def clip(length, curves, loop=False):
     return {"kind": "clip", "length": length, "loop": loop, "curves": curves}
 
 
 POP_IN = [[0, 0], [0.18, 1.06], [0.25, 1]]
 POP_OUT = [[0, 1], [0.05, 1.04], [0.2, 0]]
+# Opaque a little before the pop settles; gone as the pop closes.
+FADE_IN = [[0, 0], [0.2, 1]]
+FADE_OUT = [[0, 1], [0.2, 0]]
 
 
 def show_hide_controller(prefix):
@@ -501,19 +511,20 @@ def loop_controller(state, clip_name):
 
 def assets():
     a = {}
-    # Plain panels: the whole Content pops in about its pivot.
+    hidden = fade_curve("Content", [[0, 0]], "constant")
+    # Plain panels: the whole Content pops in about its pivot and fades in.
     a["controllers/ui/panel.json"] = show_hide_controller("panel")
-    a["clips/ui/panel_idle.json"] = clip(0.1, scale_curves("Content", [[0, 0]], "constant", 0))
-    a["clips/ui/panel_show.json"] = clip(0.25, scale_curves("Content", POP_IN))
-    a["clips/ui/panel_hide.json"] = clip(0.2, scale_curves("Content", POP_OUT))
-    # Modal panels: the dim appears at once, the card pops.
+    a["clips/ui/panel_idle.json"] = clip(0.1, scale_curves("Content", [[0, 0]], "constant", 0) + [hidden])
+    a["clips/ui/panel_show.json"] = clip(0.25, scale_curves("Content", POP_IN) + [fade_curve("Content", FADE_IN)])
+    a["clips/ui/panel_hide.json"] = clip(0.2, scale_curves("Content", POP_OUT) + [fade_curve("Content", FADE_OUT)])
+    # Modal panels: the dim fades in (at full size at once), the card pops.
     a["controllers/ui/modal.json"] = show_hide_controller("modal")
     a["clips/ui/modal_idle.json"] = clip(0.1, scale_curves("Content", [[0, 0]], "constant", 0) +
-                                         scale_curves("Content/Window", [[0, 0]], "constant", 0))
+                                         scale_curves("Content/Window", [[0, 0]], "constant", 0) + [hidden])
     a["clips/ui/modal_show.json"] = clip(0.25, scale_curves("Content", [[0, 1]], "constant") +
-                                         scale_curves("Content/Window", POP_IN))
+                                         scale_curves("Content/Window", POP_IN) + [fade_curve("Content", FADE_IN)])
     a["clips/ui/modal_hide.json"] = clip(0.2, scale_curves("Content", [[0, 1], [0.2, 0]], "constant") +
-                                         scale_curves("Content/Window", POP_OUT))
+                                         scale_curves("Content/Window", POP_OUT) + [fade_curve("Content", FADE_OUT)])
     # The settings strip unfolds below the settings button (played by state name).
     strip_y = lambda keys, mode="linear": [curve("", "localScale.x", [[0, 1]], "constant"),
                                           curve("", "localScale.y", keys, mode)]

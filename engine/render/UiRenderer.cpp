@@ -308,11 +308,13 @@ void EmitPolygon(QuadBatch& b, const Frame& f, const std::vector<Vec2>& poly, Ve
     b.Fan(v.data(), static_cast<int>(v.size()));
 }
 
-void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly) {
+// groupAlpha: the enclosing canvas groups' alpha, multiplied in on top of every other colour.
+void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float groupAlpha) {
     RectTransform* rt = g.rectTransform();
     if (!rt || !rt->hasArea()) return;
     Frame f = FrameOf(rt->screenCorners());
     Color c = g.renderColor();
+    c.a *= groupAlpha;
     Corners k;
     if (mat) {
         c = Mul(c, mat->color);
@@ -447,7 +449,7 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
         if (sc.graphic) {
             StencilState st{true, 4 /*equal*/, sc.depth, StencilState::Decr, false};
             b.SetStencil(st);
-            DrawGraphic(ctx, *sc.graphic, dynamic_cast<Material*>(sc.graphic->GetMaterialForRendering()), true);
+            DrawGraphic(ctx, *sc.graphic, dynamic_cast<Material*>(sc.graphic->GetMaterialForRendering()), true, 1);
         }
     };
     for (size_t i = 0; i < graphics.size(); ++i) {
@@ -458,6 +460,7 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
         Graphic* g = graphics[i];
         if (!g || !g->isActiveAndEnabled()) continue;
         Material* mat = dynamic_cast<Material*>(g->GetMaterialForRendering());
+        const float alpha = g->groupAlpha();
         int scope = startsScope[i];
         if (scope >= 0) {
             const auto& sc = masks[static_cast<size_t>(scope)];
@@ -465,11 +468,13 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
             // Where the enclosing masks let it through, the mask graphic raises the stencil to its depth.
             StencilState st{true, 4 /*equal*/, depthOf(sc.parent), StencilState::Incr, show};
             b.SetStencil(st);
-            DrawGraphic(ctx, *g, mat, false);
+            // Drawn even when faded out: the stencil it raises must match the one its close lowers.
+            DrawGraphic(ctx, *g, mat, false, alpha);
             ++rs.mutableStats().uiElements;
             open.push_back(scope);
             continue;
         }
+        if (alpha <= 0) continue;  // a faded-out group costs nothing
         int depth = depthOf(g->maskIndex());
         StencilState st;
         if (mat && mat->ints().count("_StencilComp")) {
@@ -478,7 +483,7 @@ void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
             st = {true, 4 /*equal*/, depth, StencilState::Keep, true};
         }
         b.SetStencil(st);
-        DrawGraphic(ctx, *g, mat, false);
+        DrawGraphic(ctx, *g, mat, false, alpha);
         ++rs.mutableStats().uiElements;
     }
     while (!open.empty()) {

@@ -5,7 +5,8 @@
 // QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
 // A material's "_StencilComp" (1..8, 6 = not equal) replaces the default "equal" test against
 // the enclosing mask's depth; "_OverrideWhite" whitens; "_BottomLeftColor" and the other
-// corner colours tint the corners.
+// corner colours tint the corners. Enclosing canvas groups scale each graphic's alpha; graphics
+// faded to 0 are skipped (mask graphics still shape their stencil).
 #include <array>
 #include <cstdint>
 #include <string>

@@ -55,4 +55,39 @@ int Graphic::maskIndex() {
     return canvas() ? maskIndex_ : -1;
 }
 
+namespace {
+void CollectGroups(const Node& from, const Node* stop, std::vector<Ref<CanvasGroup>>& out) {
+    out.clear();
+    for (const Node* a = &from; a; a = a->parent()) {
+        if (auto* g = a->GetScript<CanvasGroup>(); g && g->isActiveAndEnabled()) out.emplace_back(g);
+        if (a == stop) break;
+        if (!stop)
+            if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) break;
+    }
+}
+}  // namespace
+
+const std::vector<Ref<CanvasGroup>>& Graphic::groups() const {
+    // Listed: the walk is redone once per draw list build, not per frame. Unlisted (not drawn):
+    // walked each time.
+    if (!canvas_ || groupsVisit_ != visit_) {
+        CollectGroups(node(), canvas_ ? &canvas_->node() : nullptr, groups_);
+        groupsVisit_ = canvas_ ? visit_ : 0;
+    }
+    return groups_;
+}
+
+float Graphic::groupAlpha() const {
+    float a = 1;
+    for (const auto& r : groups())
+        if (CanvasGroup* g = r.get()) a *= g->clampedAlpha();
+    return a;
+}
+
+bool Graphic::groupsBlockRaycasts() const {
+    for (const auto& r : groups())
+        if (CanvasGroup* g = r.get(); g && !g->blocksRaycasts) return false;
+    return true;
+}
+
 }  // namespace engine

@@ -8,10 +8,15 @@
 // into canvas()->masks(). Materials are assets of the render layer; this layer holds them as
 // Ref<Asset> so that it does not depend on their header:
 //   auto* m = dynamic_cast<engine::Material*>(graphic.GetMaterialForRendering());
+// groupAlpha() is multiplied into the drawn alpha on top of renderColor().
+#include <cstdint>
+#include <vector>
+
 #include "engine/content/Asset.h"
 #include "engine/content/ScriptType.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 
@@ -45,6 +50,11 @@ public:
     // Innermost mask scope enclosing this graphic in canvas()->masks(), -1 when none.
     // A mask's own graphic is enclosed by the masks around the mask, not by itself.
     int maskIndex();
+    // The enclosing CanvasGroups (this node and its ancestors up to the canvas): the product of
+    // their alphas (1 when none) and whether all of them block ray casts. They use the groups
+    // found at the canvas's last rebuild; the renderer and the ray cast validate it first.
+    float groupAlpha() const;
+    bool groupsBlockRaycasts() const;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -63,6 +73,10 @@ private:
     int drawIndex_ = -1;
     int maskIndex_ = -1;
     uint64_t visit_ = 0;
+    // Enabled groups, innermost first, as found for the draw list built at groupsVisit_.
+    const std::vector<Ref<CanvasGroup>>& groups() const;
+    mutable std::vector<Ref<CanvasGroup>> groups_;
+    mutable uint64_t groupsVisit_ = 0;
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ void Deliver(Node& n, const char* what, F&& fn) {
 }  // namespace
 
 bool PointerEventSystem::HitsGraphic(Canvas& c, const Graphic& g, Vec2 p) {
-    if (!g.raycastTarget || !g.rect_->HitsComputed(p)) return false;
+    if (!g.raycastTarget || !g.rect_->HitsComputed(p) || !g.groupsBlockRaycasts()) return false;
     const auto& masks = c.masks_;
     for (int m = g.maskIndex_; m >= 0; m = masks[static_cast<size_t>(m)].parent)
         if (!masks[static_cast<size_t>(m)].rect->HitsComputed(p)) return false;

@@ -1,6 +1,7 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/core/Node.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 
 namespace engine {
@@ -21,7 +22,9 @@ void Selectable::SetInteractable(bool on) {
     UpdateTint();
 }
 
-bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(node());
+}
 
 Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.get()); }
 

@@ -21,7 +21,7 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     void SetInteractable(bool on);
-    // Interactable, enabled and on an active node.
+    // Interactable, enabled, on an active node and in no CanvasGroup that forbids interaction.
     bool IsInteractable() const;
     bool isPressed() const { return pressed_; }
     // The target graphic as an image (null when it is another kind or none).

@@ -1,0 +1,42 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+ENGINE_REGISTER_SCRIPT(CanvasGroup)
+
+void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
+    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("interactable", &CanvasGroup::interactable);
+    t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+float CanvasGroup::clampedAlpha() const { return std::clamp(alpha, 0.0f, 1.0f); }
+
+bool CanvasGroup::AllowsInteraction(const Node& n) {
+    for (const Node* a = &n; a; a = a->parent()) {
+        if (auto* g = a->GetScript<CanvasGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
+        if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) break;
+    }
+    return true;
+}
+
+namespace {
+// The graphics below find their groups again at the canvas's next rebuild.
+void Touch(const Node& n) {
+    for (const Node* a = &n; a; a = a->parent())
+        if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) {
+            c->MarkStructureDirty();
+            return;
+        }
+}
+}  // namespace
+
+void CanvasGroup::OnEnable() { Touch(node()); }
+void CanvasGroup::OnDisable() { Touch(node()); }
+
+}  // namespace engine
