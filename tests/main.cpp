@@ -5,6 +5,9 @@
 #include "engine/platform/Log.h"
 
 int main(int argc, char** argv) {
+    // The software GL driver renders on the calling thread: its worker threads can crash the
+    // leak checker's thread suspension at exit. Programs the tests start inherit this.
+    setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     // Tests read the log through LogCapture; the console stays quiet unless asked for.
     const char* show = std::getenv("TAPSTORY_TEST_LOG");
