@@ -374,8 +374,14 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
         if (text->text.empty()) return;
         Canvas* canvas = g.canvas();
         float scale = canvas ? canvas->scaleFactor() : 1;
-        Vec2 box{glm::length(f.right), glm::length(f.up)};
-        if (box.x <= 0 || box.y <= 0) return;
+        Vec2 drawn{glm::length(f.right), glm::length(f.up)};
+        if (drawn.x <= 0 || drawn.y <= 0) return;
+        // Text is laid out in its own rectangle at the canvas scale; scales of the nodes above
+        // (a panel popping in) then stretch the laid-out glyphs, so lines never re-wrap and an
+        // animated scale costs no new layout.
+        Vec2 box = rt->size() * scale;
+        if (box.x <= 0 || box.y <= 0) box = drawn;
+        const Vec2 stretch{drawn.x / box.x, drawn.y / box.y};
         LayoutKey key{text->text, text->font, static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale)),
                       static_cast<int>(text->alignment), text->wrap, text->richText, text->lineSpacing, box, Color::White(),
                       GlyphAtlas::Shared().epoch()};
@@ -391,7 +397,7 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
         }
         Texture& atlas = GlyphAtlas::Shared().texture();
         ctx.batch.SetTexture(GlDevice::TextureName(atlas));
-        Vec2 ux = glm::normalize(f.right), uy = glm::normalize(f.up);
+        Vec2 ux = glm::normalize(f.right) * stretch.x, uy = glm::normalize(f.up) * stretch.y;
         for (const auto& q : cl.quads) {
             Color qc = Mul(c, q.color);
             Vec3 p[4] = {Vec3(f.bl + ux * q.lo.x + uy * q.lo.y, 0), Vec3(f.bl + ux * q.hi.x + uy * q.lo.y, 0),

@@ -230,6 +230,28 @@ TEST_F(UiRenderTest, UnchangedTextCostsNoRasterisationOrLayout) {
     EXPECT_EQ(GlyphAtlas::Shared().rasterisedCount(), glyphs);
 }
 
+// A panel popping in scales its texts: the glyphs shrink with it, lines do not re-wrap, and
+// the layout is not made again for each step of the animation.
+TEST_F(UiRenderTest, AScaledParentStretchesItsTextWithoutANewLayout) {
+    auto* panel = AddRect("Panel", nullptr, 0, 0, 200, 100);
+    auto* t = AddRect("Label", &panel->node(), 0, 0, 200, 100)->node().AddScript<Text>();
+    t->text = "TAP TO PLAY";
+    t->fontSize = 30;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = {1, 1, 1, 1};
+    Frames(1);
+    auto ink = [&] { return CountScreen(0, 0, W, H, [](Color c) { return c.r > 0.5f; }); };
+    const double full = ink();
+    ASSERT_GT(full, 200);
+    const RenderStats& s = eng->GetSystem<RenderSystem>()->stats();
+    panel->node().transform.SetLocalScale({0.5f, 0.5f, 1});
+    Frames(1);
+    EXPECT_EQ(s.textLayouts, 0);
+    const double half = ink();
+    EXPECT_GT(half, full * 0.15) << "the same glyphs at half size cover about a quarter";
+    EXPECT_LT(half, full * 0.4) << "a re-wrapped layout at full glyph size would cover as much as before";
+}
+
 TEST_F(UiRenderTest, RichTextColourTagsColourTheirGlyphs) {
     auto* t = AddRect("Label", nullptr, 0, 0, 200, 60)->node().AddScript<Text>();
     t->text = "<color=#ff0000>AAAA</color>";
