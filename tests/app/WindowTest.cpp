@@ -269,3 +269,49 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped game in a window: the tap-to-start screen ("TAP TO PLAY" in white low on the
+// screen, no status bar), then a click through the X server starts the level and the status
+// bar comes in at the top right.
+TEST_F(WindowTest, TheShippedGameStartsOnTapToStartAndAClickStartsTheLevel) {
+    if (VirtualDisplay::XvfbPath().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    VirtualDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
+    Program p({TAPSTORY_BINARY, "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
+               std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "120", "--debug", "GameManager"},
+              {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}, dir / "log.txt");
+    VirtualDisplay::WindowInfo w = x.WaitForWindow("Tapstory", 90s);
+    ASSERT_NE(w.id, 0u) << "no window appeared: " << p.log();
+    x.Focus(w);
+    x.MovePointer(w, 2, 2);
+
+    // "TAP TO PLAY": white glyphs in a band about a fifth of the way up the screen.
+    auto titleInk = [](const engine::Texture& t) {
+        int n = 0;
+        for (int y = 150; y < 260; ++y)
+            for (int xx = 60; xx < 480; ++xx) n += IsLit(t.GetPixel(xx, y)) ? 1 : 0;
+        return n;
+    };
+    const Spot chip{"PlayerStatusPanel money chip", 500, kHeight - 30};
+    auto dark = [](Color c) { return c.r < 0.5f && c.g < 0.5f && c.b < 0.5f; };
+    auto first = ShotWhen(x, p, [&](const engine::Texture& t) { return titleInk(t) > 400; });
+    ASSERT_TRUE(first) << "F12 saved no screenshot: " << p.log();
+    EXPECT_GT(titleInk(*first), 400) << "no TAP TO PLAY on the first screen";
+    EXPECT_FALSE(dark(first->GetPixel(chip.x, chip.y))) << "the status bar is hidden before the start: " << Describe(*first, chip);
+
+    x.Click(w, kWidth / 2, kHeight / 2);  // the whole screen is the tap-to-start button
+    ASSERT_TRUE(p.WaitForLog("GameManager: OnClick_TapToStart", 1, 30s)) << "the click did not start the level: " << p.log();
+    auto after = ShotWhen(x, p, [&](const engine::Texture& t) { return dark(t.GetPixel(chip.x, chip.y)); });
+    ASSERT_TRUE(after) << p.log();
+    EXPECT_TRUE(dark(after->GetPixel(chip.x, chip.y))) << "the status bar shows once playing: " << Describe(*after, chip);
+
+    x.RequestClose(w);
+    std::optional<int> code = p.WaitExit(60s);
+    ASSERT_TRUE(code) << "closing the window did not end the run: " << p.log();
+    EXPECT_EQ(*code, 0) << p.log();
+}
+
+}  // namespace
