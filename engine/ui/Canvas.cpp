@@ -273,4 +273,12 @@ Mat4 Canvas::canvasToWorld() {
     return node().transform.localToWorld() * glm::translate(Mat4(1.0f), Vec3(-0.5f * size.x, -0.5f * size.y, 0));
 }
 
+void Canvas::MarkStructureDirtyAbove(const Node& n) {
+    for (const Node* a = &n; a; a = a->parent())
+        if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) {
+            c->MarkStructureDirty();
+            return;
+        }
+}
+
 }  // namespace engine

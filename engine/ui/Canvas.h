@@ -69,6 +69,8 @@ public:
     // Brings the draw list and every rectangle up to date; cheap when nothing changed.
     void ValidateLayout();
     void MarkStructureDirty() { structureDirty_ = true; }
+    // Marks the nearest active canvas at or above `n` for a rebuild (a mask or group came or went).
+    static void MarkStructureDirtyAbove(const Node& n);
     bool structureDirty() const { return structureDirty_; }
     // Number of rectangle recomputations since the canvas was created (for tests and benchmarks).
     uint64_t recomputeCount() const { return recomputes_; }

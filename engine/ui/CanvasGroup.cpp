@@ -25,18 +25,7 @@ bool CanvasGroup::AllowsInteraction(const Node& n) {
     return true;
 }
 
-namespace {
-// The graphics below find their groups again at the canvas's next rebuild.
-void Touch(const Node& n) {
-    for (const Node* a = &n; a; a = a->parent())
-        if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) {
-            c->MarkStructureDirty();
-            return;
-        }
-}
-}  // namespace
-
-void CanvasGroup::OnEnable() { Touch(node()); }
-void CanvasGroup::OnDisable() { Touch(node()); }
+void CanvasGroup::OnEnable() { Canvas::MarkStructureDirtyAbove(node()); }
+void CanvasGroup::OnDisable() { Canvas::MarkStructureDirtyAbove(node()); }
 
 }  // namespace engine

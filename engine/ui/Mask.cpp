@@ -12,17 +12,7 @@ void Mask::Describe(TypeBuilder<Mask>& t) { t.Field("showMaskGraphic", &Mask::sh
 
 Graphic* Mask::graphic() const { return GetScript<Graphic>(); }
 
-namespace {
-void Touch(const Node& n) {
-    for (const Node* a = &n; a; a = a->parent())
-        if (auto* c = a->GetScript<Canvas>(); c && c->isActiveAndEnabled()) {
-            c->MarkStructureDirty();
-            return;
-        }
-}
-}  // namespace
-
-void Mask::OnEnable() { Touch(node()); }
-void Mask::OnDisable() { Touch(node()); }
+void Mask::OnEnable() { Canvas::MarkStructureDirtyAbove(node()); }
+void Mask::OnDisable() { Canvas::MarkStructureDirtyAbove(node()); }
 
 }  // namespace engine

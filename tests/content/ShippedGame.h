@@ -2,7 +2,6 @@
 // Fixture for the shipped content: the game scene content/scenes/main.json with its panels,
 // managers and level catalogue, loaded from the repository's content/ and played through
 // injected pointer input only.
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -24,16 +23,9 @@ protected:
     // Lower middle of the portrait screen: no button of the game screens lies there.
     static constexpr engine::Vec2 kFreePoint{540, 760};
 
+    // Loads the shipped project's scene 0, as the program does.
     void LoadGame() {
-        std::ifstream in(testing_support::SourcePath("content/scenes/main.json"));
-        engine::Json j = engine::Json::parse(in);
-        eng->sceneCount = 1;
-        eng->sceneBuilder = [j](int) {
-            auto roots = engine::SceneLoader::LoadRoots(j["roots"], "scenes/main.json", "/roots");
-            auto s = std::make_unique<engine::Scene>("Game", 0);
-            for (auto& r : roots) s->AddRoot(std::move(r));
-            return s;
-        };
+        engine::SceneLoader::InstallProject();
         eng->LoadScene(0);
         Frames(30);  // the tap-to-start panel has shown
     }
