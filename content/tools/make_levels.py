@@ -585,7 +585,7 @@ def build_cut(level, spec, cast):
     controller(name, [{"name": "Speed", "type": "float", "default": 0}],
                [{"name": "Cut", "clip": "clips/levels/" + name + ".json", "speedParameter": "Speed", "loop": False}], "Cut")
     actors = [cast_person(cast, r, pose=spec.get("pose", "stand"), scripts=[animator("sway")]) for r in spec.get("actors", ())]
-    eye = add(target, spec.get("eye", (0.25, 0.6, -1.6)))
+    eye = add(target, spec.get("eye", (0.25, 0.7, -1.85)))
     return "Cut", "CutMinigame", name, {}, [obj] + actors, view("Cut", eye, target)
 
 
@@ -779,7 +779,7 @@ LEVELS = [
         "set": lambda: [tree("TreeA", (-2.2, 0, 2.8)), tree("TreeB", (2.0, 0, 3.2), 3.0), tree("TreeC", (0.3, 0, 3.8), 2.2)],
         "hand": (0.85, 0.8, -1.3),
         "sequence": [
-            ("cut", {"object": "log", "at": (-0.1, 0, 0.0), "actors": ["Lumberjack"], "eye": (0.35, 0.5, -1.4)}),
+            ("cut", {"object": "log", "at": (-0.1, 0, 0.0), "actors": ["Lumberjack"], "eye": (0.45, 0.8, -2.1)}),
             ("push", {"target": "Lumberjack", "others": ["Girl"]}),
             ("fingers", {"actor": "Girl", "right": 1, "prize": "flower", "others": ["Lumberjack"]}),
             ("chooser", {"theme": "marriage", "actors": ["Lumberjack", "Girl"], "poses": {"Lumberjack": "hold"},
