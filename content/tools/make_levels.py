@@ -585,7 +585,7 @@ def build_cut(level, spec, cast):
     controller(name, [{"name": "Speed", "type": "float", "default": 0}],
                [{"name": "Cut", "clip": "clips/levels/" + name + ".json", "speedParameter": "Speed", "loop": False}], "Cut")
     actors = [cast_person(cast, r, pose=spec.get("pose", "stand"), scripts=[animator("sway")]) for r in spec.get("actors", ())]
-    eye = add(target, spec.get("eye", (0.25, 0.6, -1.6)))
+    eye = add(target, spec.get("eye", (0.25, 0.7, -1.85)))
     return "Cut", "CutMinigame", name, {}, [obj] + actors, view("Cut", eye, target)
 
 
@@ -738,7 +738,7 @@ LEVELS = [
     {   # A wedding: cut the cake, find the ring finger, will she marry him?
         "name": "Level1", "story": "The wedding cake",
         "background": ("#ffd3e6", "#ffb8d3", "#fff4f8", "#ffe9f2"),
-        "floor": "floor_wood", "wall": "wall_pink", "sun": ("#fff2e6", 1.0),
+        "floor": "floor_wood", "wall": "wall_pink",
         "cast": {"Groom": {"look": "groom", "pos": (-0.45, 0, 0.75)},
                  "Bride": {"look": "bride", "pos": (0.45, 0, 0.75)}},
         "set": lambda: [table("Table", (0, 0, 0)), vase("VaseL", (-0.55, 0.785, 0.1)), vase("VaseR", (0.55, 0.785, 0.1)),
@@ -756,7 +756,7 @@ LEVELS = [
     {   # A baby shower: pat the belly, dad pulls a face, is she expecting?
         "name": "Level2", "story": "The baby shower",
         "background": ("#c9f2e1", "#a8e6cf", "#f0fff8", "#dff9ee"),
-        "floor": "floor_carpet", "wall": "wall_mint", "sun": ("#ffffff", 1.0),
+        "floor": "floor_carpet", "wall": "wall_mint",
         "cast": {"Mom": {"look": "mom", "pos": (-0.35, 0, 0.6)},
                  "Dad": {"look": "dad", "pos": (0.55, 0, 0.7), "yaw": -15}},
         "set": lambda: [sofa("Sofa", (0, 0, 1.9)), gift("GiftA", (-1.2, 0, 0.5)), gift("GiftB", (-1.0, 0, 0.1), "shirt_yellow", 0.22),
@@ -773,13 +773,13 @@ LEVELS = [
     {   # In the woods: saw the log, nudge the lumberjack, pick the finger, will they marry?
         "name": "Level3", "story": "The lumberjack",
         "background": ("#bfe6ff", "#8fd0ff", "#e8f7ff", "#d4efff"),
-        "floor": "floor_grass", "wall": "wall_sky", "sun": ("#fff6dc", 1.1),
+        "floor": "floor_grass", "wall": "wall_sky",
         "cast": {"Lumberjack": {"look": "lumberjack", "pos": (-0.5, 0, 0.8)},
                  "Girl": {"look": "girl", "pos": (0.6, 0, 1.0), "yaw": -20}},
         "set": lambda: [tree("TreeA", (-2.2, 0, 2.8)), tree("TreeB", (2.0, 0, 3.2), 3.0), tree("TreeC", (0.3, 0, 3.8), 2.2)],
         "hand": (0.85, 0.8, -1.3),
         "sequence": [
-            ("cut", {"object": "log", "at": (-0.1, 0, 0.0), "actors": ["Lumberjack"], "eye": (0.35, 0.5, -1.4)}),
+            ("cut", {"object": "log", "at": (-0.1, 0, 0.0), "actors": ["Lumberjack"], "eye": (0.45, 0.8, -2.1)}),
             ("push", {"target": "Lumberjack", "others": ["Girl"]}),
             ("fingers", {"actor": "Girl", "right": 1, "prize": "flower", "others": ["Lumberjack"]}),
             ("chooser", {"theme": "marriage", "actors": ["Lumberjack", "Girl"], "poses": {"Lumberjack": "hold"},
@@ -791,7 +791,7 @@ LEVELS = [
     {   # At the clinic: count the fingers, say "aah", is she pregnant? then a pat on the back.
         "name": "Level4", "story": "The doctor's visit",
         "background": ("#d8ecff", "#b3d7fb", "#f5fbff", "#e6f3ff"),
-        "floor": "floor_tile", "wall": "wall_clinic", "sun": ("#f4f8ff", 1.0),
+        "floor": "floor_tile", "wall": "wall_clinic",
         "cast": {"Doctor": {"look": "doctor", "pos": (-0.55, 0, 0.7), "yaw": 15},
                  "Patient": {"look": "patient", "pos": (0.4, 0, 0.6)}},
         "set": lambda: [clinic_bed("Bed", (1.6, 0, 1.6)), monitor("Monitor", (-1.5, 0, 1.5))],
@@ -808,7 +808,7 @@ LEVELS = [
     {   # A birthday: the boy pulls a face, cut the gift ribbon, pinky promise, a proposal.
         "name": "Level5", "story": "The birthday party",
         "background": ("#fff0a8", "#ffd86b", "#fffbe6", "#fff3c4"),
-        "floor": "floor_party", "wall": "wall_party", "sun": ("#fff1d6", 1.05),
+        "floor": "floor_party", "wall": "wall_party",
         "cast": {"Girl": {"look": "kid_girl", "pos": (-0.45, 0, 0.75)},
                  "Boy": {"look": "kid_boy", "pos": (0.5, 0, 0.75), "yaw": -10}},
         "set": lambda: [table("Table", (0, 0, 0), 1.5, 0.8, "shirt_white"),
@@ -828,7 +828,7 @@ LEVELS = [
     {   # On the farm: cut the sack down, pick the finger, a nudge, a face, a baby on the way?
         "name": "Level6", "story": "The farm",
         "background": ("#ffd1a1", "#ffb36b", "#fff1e0", "#ffe2c2"),
-        "floor": "floor_dirt", "wall": "wall_sunrise", "sun": ("#ffe8c8", 1.1),
+        "floor": "floor_dirt", "wall": "wall_sunrise",
         "cast": {"Farmer": {"look": "farmer", "pos": (-0.6, 0, 0.7)},
                  "Wife": {"look": "wife", "pos": (0.55, 0, 0.85), "yaw": -15}},
         "set": lambda: [barn("Barn", (-1.8, 0, 3.4)), fence("Fence", (1.2, 0, 2.4), 6), tree("Tree", (2.6, 0, 3.6))],
@@ -915,7 +915,6 @@ def build_level(index, L):
         cameraLevelFailTransform=ref(root, "Views/Fail"),
     )], children=games)
 
-    sun_colour, sun_intensity = L["sun"]
     tree_ = node(root, scripts=[script(
         "Level",
         startCameraTransform=ref(root, "Views/Start"),
@@ -923,7 +922,6 @@ def build_level(index, L):
         handAnimatorController=ref(root, "Hand", "HandAnimatorController"),
     )], children=[
         node("Views", children=views),
-        node("Sun", (0, 4, -3), (45, -30, 0), scripts=[script("Light", color=hex_rgba(sun_colour), intensity=sun_intensity)]),
         node("Set", children=room(L["floor"], L["wall"]) + L["set"]()),
         idle,
         complete_player,
