@@ -574,9 +574,9 @@ def hand_controller(level, rest, contact):
 
 # ---------------------------------------------------------------- mini-games
 
-def build_cut(level, spec, cast):
+def build_cut(level, step, cast):
     length = 2.4
-    obj, curves, target = CUTTERS[spec["object"]](spec["at"], length)
+    obj, curves, target = CUTTERS[step["object"]](step["at"], length)
     end = length + 0.6  # t is 1 for 0.6 s before the completion event
     name = level.lower() + "_cut"
     clip(name, end, [("", "script:CutMinigame:t", [[0, 0], [length, 1]])] +
@@ -584,15 +584,15 @@ def build_cut(level, spec, cast):
          events=[{"time": end, "op": "CompleteMiniGame"}])
     controller(name, [{"name": "Speed", "type": "float", "default": 0}],
                [{"name": "Cut", "clip": "clips/levels/" + name + ".json", "speedParameter": "Speed", "loop": False}], "Cut")
-    actors = [cast_person(cast, r, pose=spec.get("pose", "stand"), scripts=[animator("sway")]) for r in spec.get("actors", ())]
-    eye = add(target, spec.get("eye", (0.25, 0.7, -1.85)))
+    actors = [cast_person(cast, r, pose=step.get("pose", "stand"), scripts=[animator("sway")]) for r in step.get("actors", ())]
+    eye = add(target, step.get("eye", (0.25, 0.7, -1.85)))
     return "Cut", "CutMinigame", name, {}, [obj] + actors, view("Cut", eye, target)
 
 
-def build_fingers(level, spec, cast, hand_rest):
-    role = spec["actor"]
+def build_fingers(level, step, cast, hand_rest):
+    role = step["actor"]
     name = level.lower() + "_fingers"
-    prize = spec.get("prize", "heart")
+    prize = step.get("prize", "heart")
     head = role + "/Head"
     clip(name + "_intro", 0.8, [
         (role + "/ArmR", "localEulerAngles.z", [[0, 8], [0.3, 130], [0.5, 100], [0.8, 8]]),
@@ -613,7 +613,7 @@ def build_fingers(level, spec, cast, hand_rest):
         ("Prize", "localScale.z", [[0, 0.01], [0.25, 0.01], [0.6, 1.2], [0.8, 1]]),
     ], events=[{"time": 2.2, "op": "CompleteMiniGame"}])
     states = [{"name": "Intro", "clip": "clips/levels/%s_intro.json" % name}, {"name": "Wait", "loop": True}]
-    right = spec["right"]
+    right = step["right"]
     for n in range(1, 5):
         states.append({"name": "Finger_%d" % n,
                        "clip": "clips/levels/%s_%s.json" % (name, "right" if n == right else "wrong")})
@@ -625,10 +625,10 @@ def build_fingers(level, spec, cast, hand_rest):
     apos = cast[role]["pos"]
     prize_pos = (apos[0], 2.25, apos[2] - 0.1)
     prize_node = prize_builder(prize, prize_pos)
-    others = [cast_person(cast, r, scripts=[animator("sway")]) for r in spec.get("others", ())]
+    others = [cast_person(cast, r, scripts=[animator("sway")]) for r in step.get("others", ())]
     # Behind the hand, a little above it: the four fingers spread across the lower half.
-    eye = add(hand_rest, spec.get("eye", (-0.05, 0.62, -1.75)))
-    target = add(hand_rest, spec.get("look", (-0.05, 0.5, 1.0)))
+    eye = add(hand_rest, step.get("eye", (-0.05, 0.62, -1.75)))
+    target = add(hand_rest, step.get("look", (-0.05, 0.5, 1.0)))
     return "Fingers", "FingersMinigame", name, {}, [actor, prize_node] + others, view("Fingers", eye, target)
 
 
@@ -652,16 +652,16 @@ def prize_builder(kind, pos):
     return h
 
 
-def build_push(level, spec, cast, hand_rest, contact):
-    role = spec["target"]
-    actors = [cast_person(cast, r, scripts=[animator("sway")]) for r in [role] + list(spec.get("others", ()))]
+def build_push(level, step, cast, hand_rest, contact):
+    role = step["target"]
+    actors = [cast_person(cast, r, scripts=[animator("sway")]) for r in [role] + list(step.get("others", ()))]
     mid = [(hand_rest[i] + contact[i]) / 2 for i in range(3)]
-    eye = add(mid, spec.get("eye", (1.0, 0.7, -2.9)))
+    eye = add(mid, step.get("eye", (1.0, 0.7, -2.9)))
     return "Push", "PushMinigame", "still", {}, actors, view("Push", eye, add(mid, (0, 0.1, 0)))
 
 
-def build_tongue(level, spec, cast):
-    role = spec["actor"]
+def build_tongue(level, step, cast):
+    role = step["actor"]
     name = level.lower() + "_tongue"
     head = role + "/Head"
     clip(name, 3.2, [
@@ -674,26 +674,26 @@ def build_tongue(level, spec, cast):
     ], events=[{"time": 3.2, "op": "CompleteMiniGame"}])
     controller(name, [], [{"name": "Tongue", "clip": "clips/levels/%s.json" % name}], "Tongue")
     actor = cast_person(cast, role, tongue=True)
-    others = [cast_person(cast, r, scripts=[animator("sway")]) for r in spec.get("others", ())]
+    others = [cast_person(cast, r, scripts=[animator("sway")]) for r in step.get("others", ())]
     p = cast[role]["pos"]
     face = (p[0], HEAD_Y * cast[role].get("scale", 1.0) - 0.05, p[2])
-    eye = add(face, spec.get("eye", (0.35, 0.12, -1.35)))
+    eye = add(face, step.get("eye", (0.35, 0.12, -1.35)))
     return "Tongue", "TongueMinigame", name, {"isSlowCameraMoving": True}, [actor] + others, view("Tongue", eye, face)
 
 
-def build_chooser(level, spec, cast):
-    theme = spec["theme"]
-    actors = [cast_person(cast, r, pose=spec.get("poses", {}).get(r, "stand"), scripts=[animator("sway")])
-              for r in spec["actors"]]
+def build_chooser(level, step, cast):
+    theme = step["theme"]
+    actors = [cast_person(cast, r, pose=step.get("poses", {}).get(r, "stand"), scripts=[animator("sway")])
+              for r in step["actors"]]
     extra = []
     if theme == "marriage":
-        extra.append(prize_builder("ring", spec.get("prop_at", (0, 1.5, 0.3))))
+        extra.append(prize_builder("ring", step.get("prop_at", (0, 1.5, 0.3))))
         extra[-1]["active"] = True
         extra[-1]["scale"] = [1, 1, 1]
     else:
-        h = heart("Question", spec.get("prop_at", (0, 2.3, 0.3)), 0.4)
+        h = heart("Question", step.get("prop_at", (0, 2.3, 0.3)), 0.4)
         extra.append(h)
-    eye, target = spec.get("view", ((0, 1.5, -2.4), (0, 1.15, 0.6)))
+    eye, target = step.get("view", ((0, 1.5, -2.4), (0, 1.15, 0.6)))
     return ("Chooser", "ChooserMiniGame", "still",
             {"isSlowCameraMoving": True, "chooserType": 1 if theme == "marriage" else 0},
             actors + extra, view("Chooser", eye, target))
@@ -868,17 +868,17 @@ def build_level(index, L):
 
     views = [view("Start", (0, 1.65, -4.3), (0, 1.05, 0.6))]
     games = []
-    for kind, spec in L["sequence"]:
+    for kind, step in L["sequence"]:
         if kind == "cut":
-            built = build_cut(root, spec, cast)
+            built = build_cut(root, step, cast)
         elif kind == "fingers":
-            built = build_fingers(root, spec, cast, hand_rest)
+            built = build_fingers(root, step, cast, hand_rest)
         elif kind == "push":
-            built = build_push(root, spec, cast, hand_rest, contact)
+            built = build_push(root, step, cast, hand_rest, contact)
         elif kind == "tongue":
-            built = build_tongue(root, spec, cast)
+            built = build_tongue(root, step, cast)
         else:
-            built = build_chooser(root, spec, cast)
+            built = build_chooser(root, step, cast)
         node_name, type_, ctrl, fields, kids, v = built
         views.append(v)
         games.append(node(node_name, active=False, scripts=[
