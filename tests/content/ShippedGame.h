@@ -14,9 +14,9 @@
 #include "engine/ui/RectTransform.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
-#include "support/TestEngine.h"
+#include "support/LevelPlayTest.h"
 
-class ShippedGameTest : public testing_support::EngineTest {
+class ShippedGameTest : public testing_support::LevelPlayTest {
 protected:
     std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
 
@@ -30,16 +30,6 @@ protected:
         Frames(30);  // the tap-to-start panel has shown
     }
 
-    Level* level() const {
-        LevelManager* lm = LevelManager::Instance();
-        return lm ? lm->currentLevel.get() : nullptr;
-    }
-    engine::Node* L(const std::string& path) const {
-        Level* l = level();
-        return l ? l->node().Find(path) : nullptr;
-    }
-    engine::Node* Camera() const { return engine::Camera::main() ? &engine::Camera::main()->node() : nullptr; }
-    engine::Vec3 CamPos() const { return Camera()->transform.position(); }
 
     static engine::Node* FindDeep(engine::Node& from, const std::string& name) {
         engine::Node* found = nullptr;
@@ -60,19 +50,7 @@ protected:
         return a && a->GetBool("IsShow");
     }
 
-    static engine::Vec2 Center(engine::Script& s) {
-        engine::Rect r = s.node().GetScript<engine::RectTransform>()->screenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
-    void Click(engine::Script& s) { Tap(Center(s)); }
-    void Press(engine::Vec2 p = kFreePoint) {
-        engine::Input::InjectPointerDown(p);
-        Frames(1);
-    }
-    void Release(engine::Vec2 p = kFreePoint) {
-        engine::Input::InjectPointerUp(p);
-        Frames(1);
-    }
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 1200) { return eng->RunUntil(pred, maxFrames); }
+    void Press(engine::Vec2 p = kFreePoint) { PressAt(p); }
+    void Release(engine::Vec2 p = kFreePoint) { ReleaseAt(p); }
     void TapToStart() { Click(*PanelButton("TapToStartPanel", "TapToPlayButton")); }
 };

@@ -18,9 +18,9 @@
 #include "game/flow/LevelManager.h"
 #include "game/fx/CameraMover.h"
 #include "game/ui/UIManager.h"
-#include "support/TestEngine.h"
+#include "support/LevelPlayTest.h"
 
-class MinigameLevelTest : public testing_support::EngineTest {
+class MinigameLevelTest : public testing_support::LevelPlayTest {
 protected:
     std::string ContentRoot() const override { return testing_support::SourcePath("tests/fixtures/minigames"); }
 
@@ -56,14 +56,6 @@ protected:
         Frames(30);  // the tap-to-start panel has shown
     }
 
-    Level* level() const {
-        LevelManager* lm = LevelManager::Instance();
-        return lm ? lm->currentLevel.get() : nullptr;
-    }
-    engine::Node* L(const std::string& path) const {
-        Level* l = level();
-        return l ? l->node().Find(path) : nullptr;
-    }
     template <typename T>
     T* Mini(const std::string& name) const {
         engine::Node* n = L("Sequence/" + name);
@@ -83,28 +75,13 @@ protected:
         auto* a = UiNode(panel)->GetScript<engine::Animator>();
         return a->GetBool("IsShow");
     }
-    engine::Node* Camera() const { return engine::Camera::main() ? &engine::Camera::main()->node() : nullptr; }
-    engine::Vec3 CamPos() const { return Camera()->transform.position(); }
-
-    static engine::Vec2 Center(engine::Script& s) {
-        engine::Rect r = s.node().GetScript<engine::RectTransform>()->screenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
     // The screen point of a world position, seen by the main camera now.
     static engine::Vec2 ScreenOf(engine::Node* n) {
         engine::Vec3 s = engine::Camera::main()->WorldToScreenPoint(n->transform.position());
         return {s.x, s.y};
     }
-    void Click(engine::Script& s) { Tap(Center(s)); }
-    void Press(engine::Vec2 p = kFreePoint) {
-        engine::Input::InjectPointerDown(p);
-        Frames(1);
-    }
-    void Release(engine::Vec2 p = kFreePoint) {
-        engine::Input::InjectPointerUp(p);
-        Frames(1);
-    }
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 1200) { return eng->RunUntil(pred, maxFrames); }
+    void Press(engine::Vec2 p = kFreePoint) { PressAt(p); }
+    void Release(engine::Vec2 p = kFreePoint) { ReleaseAt(p); }
 
     void TapToStart() { Click(*PanelButton("TapToStartPanel", "TapToPlayButton")); }
 };
