@@ -16,14 +16,15 @@
 namespace {
 
 engine::Json ClipJson() {
-    const char* props[] = {"localPosition.x",    "localPosition.y",    "localPosition.z",    "localEulerAngles.x", "localEulerAngles.y",
-                           "localEulerAngles.z", "localScale.x",       "localScale.y",       "localScale.z"};
+    const char* props[] = {"localPosition.x",    "localPosition.y", "localPosition.z", "localEulerAngles.x", "localEulerAngles.y",
+                           "localEulerAngles.z", "localScale.x",    "localScale.y",    "localScale.z"};
     engine::Json curves = engine::Json::array();
     auto keys = [](float base) {
         return engine::Json::array({engine::Json::array({0.0f, base}), engine::Json::array({0.5f, base + 1}),
                                     engine::Json::array({1.2f, base - 1}), engine::Json::array({2.0f, base})});
     };
-    for (int i = 0; i < 9; ++i) curves.push_back({{"path", ""}, {"property", props[i]}, {"keys", keys(i < 6 ? 0.0f : 1.0f)}, {"mode", "smooth"}});
+    for (int i = 0; i < 9; ++i)
+        curves.push_back({{"path", ""}, {"property", props[i]}, {"keys", keys(i < 6 ? 0.0f : 1.0f)}, {"mode", "smooth"}});
     curves.push_back({{"path", "Child"}, {"property", "localPosition.y"}, {"keys", keys(0)}, {"mode", "smooth"}});
     return {{"kind", "clip"}, {"length", 2.0}, {"loop", true}, {"curves", curves}};
 }

@@ -57,7 +57,8 @@ void BM_RaycastBoxesAllMoving(benchmark::State& state) {
     std::vector<engine::Node*> nodes;
     for (int i = 0; i < 1000; ++i) {
         engine::Node* n = root->CreateChild("Box" + std::to_string(i));
-        n->transform.SetLocalPosition({engine::Random::Range(-30.0f, 30.0f), engine::Random::Range(-30.0f, 30.0f), engine::Random::Range(20.0f, 80.0f)});
+        n->transform.SetLocalPosition(
+            {engine::Random::Range(-30.0f, 30.0f), engine::Random::Range(-30.0f, 30.0f), engine::Random::Range(20.0f, 80.0f)});
         n->AddScript<engine::BoxCollider>();
         nodes.push_back(n);
     }
@@ -102,7 +103,8 @@ void BM_RaycastMesh(benchmark::State& state) {
     engine::Random::InitState(3);
     std::vector<engine::Ray> rays;
     for (int i = 0; i < 256; ++i) {
-        engine::Vec3 target = node->transform.TransformPoint({engine::Random::Range(-0.45f, 0.45f), engine::Random::Range(-0.45f, 0.45f), 0});
+        engine::Vec3 target =
+            node->transform.TransformPoint({engine::Random::Range(-0.45f, 0.45f), engine::Random::Range(-0.45f, 0.45f), 0});
         rays.emplace_back(engine::Vec3(0, 0, -5), target - engine::Vec3(0, 0, -5));
     }
     engine::Physics::Raycast(rays[0]);

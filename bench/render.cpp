@@ -50,7 +50,8 @@ void BuildScene(Engine& e, bool withUi) {
     const char* shapes[] = {"cube", "sphere", "capsule", "cylinder"};
     for (int i = 0; i < 200; ++i) {
         Node* n = root->CreateChild("Mesh" + std::to_string(i));
-        n->transform.SetLocalPosition({static_cast<float>(i % 10) * 1.6f - 7.2f, static_cast<float>(i / 10) * 1.2f - 11.4f, static_cast<float>(i % 3)});
+        n->transform.SetLocalPosition(
+            {static_cast<float>(i % 10) * 1.6f - 7.2f, static_cast<float>(i / 10) * 1.2f - 11.4f, static_cast<float>(i % 3)});
         n->transform.SetLocalEulerAngles({static_cast<float>(i * 7), static_cast<float>(i * 13), 0});
         n->AddScript<MeshFilter>()->primitive = shapes[i % 4];
         n->AddScript<MeshRenderer>()->SetSharedMaterial(mats[static_cast<size_t>(i % 4)]);
@@ -64,7 +65,9 @@ void BuildScene(Engine& e, bool withUi) {
     Node& c = *canvasRoot;
     // 300 widgets: 200 images (some filled), 60 texts, a masked list of 39 rows and its mask.
     for (int i = 0; i < 200; ++i) {
-        auto* img = Rect_(c, "Img" + std::to_string(i), {static_cast<float>(i % 20) * 27, static_cast<float>(i / 20) * 40}, {24, 24})->node().AddScript<Image>();
+        auto* img = Rect_(c, "Img" + std::to_string(i), {static_cast<float>(i % 20) * 27, static_cast<float>(i / 20) * 40}, {24, 24})
+                        ->node()
+                        .AddScript<Image>();
         img->color = Color(1, static_cast<float>(i % 5) / 5, 0.3f, 0.9f);
         if (i % 10 == 0) {
             img->type = Image::ImageType::Filled;
@@ -72,14 +75,17 @@ void BuildScene(Engine& e, bool withUi) {
         }
     }
     for (int i = 0; i < 60; ++i) {
-        auto* t = Rect_(c, "Txt" + std::to_string(i), {static_cast<float>(i % 3) * 180, 420 + static_cast<float>(i / 3) * 24}, {170, 22})->node().AddScript<Text>();
+        auto* t = Rect_(c, "Txt" + std::to_string(i), {static_cast<float>(i % 3) * 180, 420 + static_cast<float>(i / 3) * 24}, {170, 22})
+                      ->node()
+                      .AddScript<Text>();
         t->text = "Level " + std::to_string(i + 1) + "  x" + std::to_string(i * 3);
         t->fontSize = 18;
     }
     auto* maskImg = Rect_(c, "List", {20, 900 - 300}, {500, 300})->node().AddScript<Image>();
     maskImg->node().AddScript<Mask>();
     for (int i = 0; i < 39; ++i) {
-        auto* row = Rect_(maskImg->node(), "Row" + std::to_string(i), {10, static_cast<float>(i) * 20 - 200}, {480, 18})->node().AddScript<Image>();
+        auto* row =
+            Rect_(maskImg->node(), "Row" + std::to_string(i), {10, static_cast<float>(i) * 20 - 200}, {480, 18})->node().AddScript<Image>();
         row->color = Color(0.1f, 0.1f + 0.02f * static_cast<float>(i), 0.4f, 1);
     }
     e.AddToScene(std::move(canvasRoot));

@@ -80,10 +80,8 @@ void BM_UiFrameWithPointerEvent(benchmark::State& state) {
     bool down = false;
     const uint64_t before = s.canvas->recomputeCount();
     for (auto _ : state) {
-        if (!down)
-            engine::Input::InjectPointerDown(onButton);
-        else
-            engine::Input::InjectPointerUp(onButton);
+        if (!down) engine::Input::InjectPointerDown(onButton);
+        else engine::Input::InjectPointerUp(onButton);
         down = !down;
         s.e.RunFrame();
     }
@@ -103,10 +101,8 @@ void BM_UiLayoutAndDispatch(benchmark::State& state) {
     bool down = false;
     const uint64_t before = s.canvas->recomputeCount();
     for (auto _ : state) {
-        if (!down)
-            engine::Input::InjectPointerDown(onButton);
-        else
-            engine::Input::InjectPointerUp(onButton);
+        if (!down) engine::Input::InjectPointerDown(onButton);
+        else engine::Input::InjectPointerUp(onButton);
         down = !down;
         engine::Input::Latch();
         sys->RunPhase(engine::Phase::UiEvents);

@@ -23,10 +23,10 @@ namespace engine {
 class Animation : public Script {
     ENGINE_SCRIPT(Animation)
 public:
-    Ref<AnimationClip> clip;                 // the default clip, played by Play()
-    std::vector<Ref<AnimationClip>> clips;   // held under their own names
-    bool playAutomatically = true;           // play the default clip when enabled
-    WrapMode wrapMode = WrapMode::Default;   // for states that leave theirs at Default
+    Ref<AnimationClip> clip;                // the default clip, played by Play()
+    std::vector<Ref<AnimationClip>> clips;  // held under their own names
+    bool playAutomatically = true;          // play the default clip when enabled
+    WrapMode wrapMode = WrapMode::Default;  // for states that leave theirs at Default
 
     // Adds (or replaces) the clip held under `name`.
     void AddClip(AnimationClip* c, const std::string& name);

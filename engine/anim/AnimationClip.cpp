@@ -33,8 +33,7 @@ ClipCurve LoadCurve(const Json& c, const std::string& at) {
     }
     if (c.contains("path")) out.path = Str(c, "path", at);
     int targets = int(c.contains("property")) + int(c.contains("script") || c.contains("field")) + int(c.contains("material"));
-    if (targets != 1)
-        throw ContentFieldError(at + ": a curve animates exactly one of \"property\", \"script\"+\"field\" or \"material\"");
+    if (targets != 1) throw ContentFieldError(at + ": a curve animates exactly one of \"property\", \"script\"+\"field\" or \"material\"");
     if (c.contains("property")) {
         std::string p = Str(c, "property", at);
         if (p == "active") {
@@ -68,9 +67,7 @@ ClipCurve LoadCurve(const Json& c, const std::string& at) {
     }
     try {
         out.curve = AnimationCurve::FromJson(curveJson);
-    } catch (const ContentFieldError& e) {
-        throw ContentFieldError(at + e.what());
-    }
+    } catch (const ContentFieldError& e) { throw ContentFieldError(at + e.what()); }
     return out;
 }
 
@@ -103,8 +100,8 @@ ClipEvent LoadEvent(const Json& e, const std::string& at) {
         if (!op) throw ContentFieldError(at + "/op: script type '" + out.scriptType + "' has no operation '" + out.op + "'");
         OpArg conv;
         if (!ConvertOpArg(out.arg, op->arg, conv))
-            throw ContentFieldError(at + "/arg: operation '" + out.op + "' takes " + (op->arg == OpArgKind::None ? "no" : "a") +
-                                    " " + (op->arg == OpArgKind::None ? "argument" : std::string(OpArgKindName(op->arg)) + " argument"));
+            throw ContentFieldError(at + "/arg: operation '" + out.op + "' takes " + (op->arg == OpArgKind::None ? "no" : "a") + " " +
+                                    (op->arg == OpArgKind::None ? "argument" : std::string(OpArgKindName(op->arg)) + " argument"));
         out.arg = conv;
     } else {
         // Without a script type the node's scripts are only known at bind time; still, an
@@ -189,17 +186,32 @@ bool ConvertOpArg(const OpArg& in, OpArgKind kind, OpArg& out) {
             out = std::monostate{};
             return std::holds_alternative<std::monostate>(in);
         case OpArgKind::Int:
-            if (auto* i = std::get_if<int>(&in)) { out = *i; return true; }
+            if (auto* i = std::get_if<int>(&in)) {
+                out = *i;
+                return true;
+            }
             return false;
         case OpArgKind::Float:
-            if (auto* f = std::get_if<float>(&in)) { out = *f; return true; }
-            if (auto* i = std::get_if<int>(&in)) { out = static_cast<float>(*i); return true; }
+            if (auto* f = std::get_if<float>(&in)) {
+                out = *f;
+                return true;
+            }
+            if (auto* i = std::get_if<int>(&in)) {
+                out = static_cast<float>(*i);
+                return true;
+            }
             return false;
         case OpArgKind::Bool:
-            if (auto* b = std::get_if<bool>(&in)) { out = *b; return true; }
+            if (auto* b = std::get_if<bool>(&in)) {
+                out = *b;
+                return true;
+            }
             return false;
         case OpArgKind::String:
-            if (auto* s = std::get_if<std::string>(&in)) { out = *s; return true; }
+            if (auto* s = std::get_if<std::string>(&in)) {
+                out = *s;
+                return true;
+            }
             return false;
     }
     return false;

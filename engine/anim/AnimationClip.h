@@ -30,13 +30,13 @@ class Node;
 enum class ClipTarget { Transform, Active, ScriptField, MaterialFloat };
 
 struct ClipCurve {
-    std::string path;        // below the animated node; "" is the node itself
+    std::string path;  // below the animated node; "" is the node itself
     ClipTarget target = ClipTarget::Transform;
     int component = 0;       // transform: 0-2 position, 3-5 Euler angles, 6-8 scale
     std::string scriptType;  // script field: the script's type
     std::string name;        // script field: the field; material: the property
     AnimationCurve curve;
-    int jsonIndex = 0;       // position in "curves", for messages
+    int jsonIndex = 0;  // position in "curves", for messages
 };
 
 struct ClipEvent {

@@ -102,9 +102,12 @@ float AnimationCurve::Evaluate(float t, int& hint) const {
 
 const char* AnimationCurve::ModeName(Mode m) {
     switch (m) {
-        case Mode::Linear: return "linear";
-        case Mode::Smooth: return "smooth";
-        case Mode::Constant: return "constant";
+        case Mode::Linear:
+            return "linear";
+        case Mode::Smooth:
+            return "smooth";
+        case Mode::Constant:
+            return "constant";
     }
     return "?";
 }

@@ -33,8 +33,8 @@ int AnimationPose::SlotFor(SlotKind kind, Node& target, int component, Script* s
                            const std::string& material) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
-        if (s.kind == kind && s.node.get() == &target && s.component == component && s.script.get() == script &&
-            s.field == field && s.material == material)
+        if (s.kind == kind && s.node.get() == &target && s.component == component && s.script.get() == script && s.field == field &&
+            s.material == material)
             return static_cast<int>(i);
     }
     Slot s;

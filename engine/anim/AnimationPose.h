@@ -37,10 +37,10 @@ private:
     enum class SlotKind : uint8_t { Transform, Active, Field, Material };
     struct Slot {
         SlotKind kind = SlotKind::Transform;
-        int group = -1;      // transform slots
+        int group = -1;  // transform slots
         int component = 0;
         Ref<Node> node;
-        Ref<Script> script;  // field slots
+        Ref<Script> script;                // field slots
         const FieldDesc* field = nullptr;  // lives in the type registry for the program's life
         std::string material;
     };

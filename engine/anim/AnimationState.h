@@ -17,7 +17,7 @@ class AnimationState {
 public:
     std::string name;
     Ref<AnimationClip> clip;
-    double time = 0;    // seconds since the state started; setting it fires no events
+    double time = 0;  // seconds since the state started; setting it fires no events
     float speed = 1;
     float weight = 0;
     bool enabled = false;  // playing
@@ -32,7 +32,7 @@ private:
     int pose_ = -1;              // handle in the player's pose
     bool pendingStart_ = false;  // events at the start time still fire on the next step
     float fadeTarget_ = 1;
-    float fadeRate_ = 0;         // weight per second; 0: not fading
+    float fadeRate_ = 0;  // weight per second; 0: not fading
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace engine {
 namespace {
 AnimationSystem* g_system = nullptr;
 template <typename T>
-bool ById(const T* a, const T* b) { return a->instanceId() < b->instanceId(); }
+bool ById(const T* a, const T* b) {
+    return a->instanceId() < b->instanceId();
+}
 }  // namespace
 
 ENGINE_SYSTEM(AnimationSystem, 300);

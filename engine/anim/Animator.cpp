@@ -11,9 +11,7 @@ namespace engine {
 
 ENGINE_REGISTER_SCRIPT(Animator)
 
-void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
-}
+void Animator::Describe(TypeBuilder<Animator>& t) { t.Field("controller", &Animator::controller).Field("speed", &Animator::speed); }
 
 void Animator::OnEnable() {
     if (auto* sys = AnimationSystem::Current()) sys->Add(this);
@@ -53,10 +51,16 @@ void Animator::Rebind() {
     for (auto& p : c->parameters) {
         ParamValue v;
         switch (p.type) {
-            case AnimatorParameterType::Float: v.f = p.defaultFloat; break;
-            case AnimatorParameterType::Int: v.i = p.defaultInt; break;
+            case AnimatorParameterType::Float:
+                v.f = p.defaultFloat;
+                break;
+            case AnimatorParameterType::Int:
+                v.i = p.defaultInt;
+                break;
             case AnimatorParameterType::Bool:
-            case AnimatorParameterType::Trigger: v.b = p.defaultBool; break;
+            case AnimatorParameterType::Trigger:
+                v.b = p.defaultBool;
+                break;
         }
         params_.push_back(v);
     }
@@ -109,12 +113,18 @@ bool Animator::ConditionHolds(const AnimatorCondition& c) const {
     bool isInt = bound_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Int;
     switch (c.mode) {
         case AnimatorConditionMode::If:
-        case AnimatorConditionMode::Trigger: return v.b;
-        case AnimatorConditionMode::IfNot: return !v.b;
-        case AnimatorConditionMode::Greater: return isInt ? v.i > static_cast<int>(c.threshold) : v.f > c.threshold;
-        case AnimatorConditionMode::Less: return isInt ? v.i < static_cast<int>(c.threshold) : v.f < c.threshold;
-        case AnimatorConditionMode::Equals: return v.i == static_cast<int>(c.threshold);
-        case AnimatorConditionMode::NotEquals: return v.i != static_cast<int>(c.threshold);
+        case AnimatorConditionMode::Trigger:
+            return v.b;
+        case AnimatorConditionMode::IfNot:
+            return !v.b;
+        case AnimatorConditionMode::Greater:
+            return isInt ? v.i > static_cast<int>(c.threshold) : v.f > c.threshold;
+        case AnimatorConditionMode::Less:
+            return isInt ? v.i < static_cast<int>(c.threshold) : v.f < c.threshold;
+        case AnimatorConditionMode::Equals:
+            return v.i == static_cast<int>(c.threshold);
+        case AnimatorConditionMode::NotEquals:
+            return v.i != static_cast<int>(c.threshold);
     }
     return false;
 }
@@ -345,8 +355,6 @@ AnimatorStateInfo Animator::Info(const Playback& p) const {
 
 std::string Animator::GetCurrentStateName(int layer) const { return layer == 0 ? Info(cur_).name : std::string(); }
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const { return layer == 0 ? Info(cur_) : AnimatorStateInfo{}; }
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-    return layer == 0 && fading_ ? Info(next_) : AnimatorStateInfo{};
-}
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const { return layer == 0 && fading_ ? Info(next_) : AnimatorStateInfo{}; }
 
 }  // namespace engine

@@ -78,8 +78,8 @@ public:
 private:
     struct Playback {
         int state = -1;
-        double time = 0;       // seconds since the state started, scaled by its speed; not wrapped
-        double prevTime = 0;   // before the last step
+        double time = 0;            // seconds since the state started, scaled by its speed; not wrapped
+        double prevTime = 0;        // before the last step
         bool pendingStart = false;  // events at the start time still fire on the next step
     };
     struct PendingEvent {

@@ -91,10 +91,10 @@ AnimatorCondition LoadCondition(const AnimatorController& c, const Json& j, cons
         case AnimatorParameterType::Int:
             if (op.empty() || !v->is_number_integer())
                 throw bad("int '" + name + "' is tested with \"equals\", \"notEquals\", \"greater\" or \"less\" and an integer");
-            out.mode = op == "equals" ? AnimatorConditionMode::Equals
+            out.mode = op == "equals"      ? AnimatorConditionMode::Equals
                        : op == "notEquals" ? AnimatorConditionMode::NotEquals
-                       : op == "greater" ? AnimatorConditionMode::Greater
-                                         : AnimatorConditionMode::Less;
+                       : op == "greater"   ? AnimatorConditionMode::Greater
+                                           : AnimatorConditionMode::Less;
             out.threshold = static_cast<float>(v->get<int>());
             break;
     }
@@ -128,10 +128,14 @@ int AnimatorController::FindParameter(const std::string& name) const {
 
 const char* AnimatorController::TypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -171,9 +175,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             else throw ContentFieldError(at + "/clip: expected a clip path or {\"asset\": path}, got " + cj.dump());
             try {
                 st.clip = Ref<AnimationClip>(ctx.LoadAsset<AnimationClip>(path));
-            } catch (const ContentFieldError& e) {
-                throw ContentFieldError(at + "/clip: " + e.what());
-            }
+            } catch (const ContentFieldError& e) { throw ContentFieldError(at + "/clip: " + e.what()); }
         }
         st.speed = Num(s, "speed", at, 1);
         if (s.contains("speedParameter")) {
@@ -230,8 +232,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             if (!t["canTransitionToSelf"].is_boolean()) throw ContentFieldError(at + "/canTransitionToSelf: expected true or false");
             tr.canTransitionToSelf = t["canTransitionToSelf"].get<bool>();
         }
-        if (!tr.hasExitTime && tr.conditions.empty())
-            throw ContentFieldError(at + ": a transition needs a condition or an exit time");
+        if (!tr.hasExitTime && tr.conditions.empty()) throw ContentFieldError(at + ": a transition needs a condition or an exit time");
         (tr.from < 0 ? fromAny : fromState).push_back(std::move(tr));
     }
     c->transitions = std::move(fromAny);
@@ -239,8 +240,9 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     return c;
 }
 
-static AssetKindRegistration g_controllerKind("controller", [](const std::string&, const Json* json, LoadContext& ctx) -> std::unique_ptr<Asset> {
-    return AnimatorController::FromJson(*json, ctx);
-});
+static AssetKindRegistration g_controllerKind("controller",
+                                              [](const std::string&, const Json* json, LoadContext& ctx) -> std::unique_ptr<Asset> {
+                                                  return AnimatorController::FromJson(*json, ctx);
+                                              });
 
 }  // namespace engine

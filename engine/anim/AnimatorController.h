@@ -53,18 +53,18 @@ struct AnimatorTransition {
     int to = 0;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;      // normalised
-    float duration = 0;      // seconds
-    float offset = 0;        // normalised start time in the target
+    float exitTime = 1;                // normalised
+    float duration = 0;                // seconds
+    float offset = 0;                  // normalised start time in the target
     bool canTransitionToSelf = false;  // "any" transitions only
 };
 
 struct AnimatorState {
     std::string name;
-    Ref<AnimationClip> clip;    // may be empty
+    Ref<AnimationClip> clip;  // may be empty
     float speed = 1;
-    int speedParameter = -1;    // a float parameter multiplying the speed
-    std::optional<bool> loop;   // overrides the clip's loop flag
+    int speedParameter = -1;   // a float parameter multiplying the speed
+    std::optional<bool> loop;  // overrides the clip's loop flag
     bool Loops() const;
     // Seconds; 1 for a state without a clip.
     float Length() const;

@@ -84,9 +84,7 @@ int RunApp(const std::vector<std::string>& args) {
         try {
             SceneLoader::InstallProject();
             engine.LoadScene(0);
-        } catch (const ContentError& e) {
-            return PrintContentErrors(e.lines());
-        }
+        } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
         for (auto& f : hooks.onStarted) f(engine, cl);
 
         auto shouldStop = [&]() {
@@ -113,9 +111,7 @@ int RunApp(const std::vector<std::string>& args) {
         engine.DeliverQuit();
         SettingsStore::Current().Commit();
         return code;
-    } catch (const ContentError& e) {
-        return PrintContentErrors(e.lines());
-    } catch (const std::exception& e) {
+    } catch (const ContentError& e) { return PrintContentErrors(e.lines()); } catch (const std::exception& e) {
         return Fail(1, e.what());
     }
 }

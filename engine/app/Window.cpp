@@ -48,9 +48,9 @@ int RunHeadlessInstead(Engine& engine, const CommandLine& cl, const std::functio
     std::string why;
     if (!cl.screenshot.empty()) pictures = Headless::Start(&why);
     if (!cl.screenshot.empty() && !pictures)
-        Log::Warning("window: " + reason + "; running headless without pictures (no offscreen GL: " + why + "): no screenshot will be written");
-    else
-        Log::Warning("window: " + reason + "; running headless");
+        Log::Warning("window: " + reason + "; running headless without pictures (no offscreen GL: " + why +
+                     "): no screenshot will be written");
+    else Log::Warning("window: " + reason + "; running headless");
     bool open = !cl.frames && !cl.seconds && !cl.autoplay;
     while (!shouldStop() && !(open && engine.time().time >= 10)) engine.RunFrame();
     if (pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot)) Log::Error("could not write the screenshot " + cl.screenshot);
@@ -151,7 +151,8 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
     refreshSize();
     // Window points -> drawable pixels, origin bottom-left.
     auto toEngine = [&](float x, float y) {
-        float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1, sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
+        float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1,
+              sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
         return Vec2(x * sx, static_cast<float>(dh) - y * sy);
     };
 
@@ -164,10 +165,14 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: engine.PostQuit(); break;
+                case SDL_QUIT:
+                    engine.PostQuit();
+                    break;
                 case SDL_WINDOWEVENT:
                     switch (ev.window.event) {
-                        case SDL_WINDOWEVENT_CLOSE: engine.PostQuit(); break;
+                        case SDL_WINDOWEVENT_CLOSE:
+                            engine.PostQuit();
+                            break;
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             if (focused) engine.PostPause(true);
                             focused = false;
@@ -176,7 +181,9 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
                             if (!focused) engine.PostPause(false);
                             focused = true;
                             break;
-                        default: refreshSize(); break;
+                        default:
+                            refreshSize();
+                            break;
                     }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -213,8 +220,11 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
                     if (ev.key.keysym.sym == SDLK_F12) saveShot = true;
                     break;
                 case SDL_CONTROLLERDEVICEADDED:
-                case SDL_JOYDEVICEADDED: rumble.Open(); break;
-                default: break;
+                case SDL_JOYDEVICEADDED:
+                    rumble.Open();
+                    break;
+                default:
+                    break;
             }
         }
         engine.RunFrame();
@@ -230,14 +240,16 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
             SaveDirResult dir = SaveDir::Get();
             std::string error;
             if (!dir.ok()) Log::Error("screenshot: no save directory: " + dir.error);
-            else if (std::string file = (dir.path / ScreenshotName()).string(); Screenshot::Save(file, &error)) Log::Info("screenshot saved to " + file);
+            else if (std::string file = (dir.path / ScreenshotName()).string(); Screenshot::Save(file, &error))
+                Log::Info("screenshot saved to " + file);
             else Log::Error("screenshot: " + error);
         }
         GlDevice::PresentScreen(dw, dh);
         overlay.Draw(dw, dh);
         SDL_GL_SwapWindow(win);
         if (g_debug && !firstShown)
-            Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(), contextMs);
+            Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(),
+                       contextMs);
         firstShown = true;
     }
     if (!cl.screenshot.empty()) {

@@ -66,9 +66,7 @@ Json AssetDatabase::ReadJson(const std::string& path) {
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        throw ContentError({path + ": /: malformed JSON: " + e.what()});
-    }
+    } catch (const Json::parse_error& e) { throw ContentError({path + ": /: malformed JSON: " + e.what()}); }
 }
 
 Asset* AssetDatabase::Load(const std::string& path) {
@@ -85,8 +83,7 @@ Asset* AssetDatabase::Load(const std::string& path) {
         if (!json.is_object() || !json.contains("kind") || !json["kind"].is_string())
             throw ContentError({path + ": /kind: missing the asset kind"});
         auto it = Loaders().find(json["kind"].get<std::string>());
-        if (it == Loaders().end())
-            throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
+        if (it == Loaders().end()) throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
         loader = &it->second;
     } else {
         auto it = Loaders().find(ext);

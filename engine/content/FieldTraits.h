@@ -166,7 +166,8 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Script, T>>> {
     static constexpr FieldKind kind = FieldKind::ScriptRef;
     static const char* Name() { return "Ref<Script>"; }
     static void Load(Ref<T>& v, const Json& j, LoadContext& ctx) {
-        Script* s = LoadScriptRef(j, ctx, [](Node& n) -> Script* { return n.GetScript<T>(); }, typeid(T).name());
+        Script* s = LoadScriptRef(
+            j, ctx, [](Node& n) -> Script* { return n.GetScript<T>(); }, typeid(T).name());
         if (s && !dynamic_cast<T*>(s)) throw ContentFieldError("the referenced script is not of the field's type");
         v = Ref<T>(static_cast<T*>(dynamic_cast<T*>(s)));
     }
@@ -202,9 +203,7 @@ struct FieldTraits<std::vector<T>> {
         for (size_t i = 0; i < j.size(); ++i) {
             try {
                 FieldTraits<T>::Load(v[i], j[i], ctx);
-            } catch (const ContentFieldError& e) {
-                throw ContentFieldError("[" + std::to_string(i) + "]: " + e.what());
-            }
+            } catch (const ContentFieldError& e) { throw ContentFieldError("[" + std::to_string(i) + "]: " + e.what()); }
         }
     }
     static Json Save(const std::vector<T>& v, SaveContext& ctx) {
@@ -260,9 +259,7 @@ struct FieldTraits<S, std::void_t<decltype(S::DescribeStruct)>> {
                     known = true;
                     try {
                         e.load(v, it.value(), ctx);
-                    } catch (const ContentFieldError& err) {
-                        throw ContentFieldError(it.key() + ": " + err.what());
-                    }
+                    } catch (const ContentFieldError& err) { throw ContentFieldError(it.key() + ": " + err.what()); }
                 }
             if (!known) throw ContentFieldError("unknown field '" + it.key() + "'");
         }

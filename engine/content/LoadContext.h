@@ -21,7 +21,9 @@ public:
     T* LoadAsset(const std::string& path) {
         Asset* a = LoadAssetAny(path);
         auto* t = dynamic_cast<T*>(a);
-        if (!t) throw ContentFieldError("asset '" + path + "' is a " + std::string(a ? a->AssetKind() : "nothing") + ", not the kind this field takes");
+        if (!t)
+            throw ContentFieldError("asset '" + path + "' is a " + std::string(a ? a->AssetKind() : "nothing") +
+                                    ", not the kind this field takes");
         return t;
     }
     virtual const std::string& fileName() const = 0;

@@ -41,7 +41,8 @@ private:
     std::vector<Node*> roots_;
 };
 
-const std::set<std::string> kNodeKeys = {"name", "active", "tag", "layer", "hideFlags", "position", "rotation", "scale", "scripts", "children"};
+const std::set<std::string> kNodeKeys = {"name",     "active",   "tag",   "layer",   "hideFlags",
+                                         "position", "rotation", "scale", "scripts", "children"};
 const std::set<std::string> kScriptKeys = {"type", "enabled", "fields"};
 
 std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const std::string& jp, std::vector<std::string>& errors,
@@ -84,9 +85,7 @@ std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const st
         vec3("position", [&](Vec3 v) { node->transform.SetLocalPosition(v); });
         vec3("rotation", [&](Vec3 v) { node->transform.SetLocalEulerAngles(v); });
         vec3("scale", [&](Vec3 v) { node->transform.SetLocalScale(v); });
-    } catch (const std::exception& e) {
-        err(jp, e.what());
-    }
+    } catch (const std::exception& e) { err(jp, e.what()); }
     if (j.contains("scripts")) {
         const Json& scripts = j["scripts"];
         if (!scripts.is_array()) {
@@ -175,9 +174,7 @@ void LoadFields(std::vector<PendingFields>& pending, FileContext& ctx, std::vect
             } catch (const ContentFieldError& e) {
                 errors.insert(errors.end(), ctx.nested.begin() + static_cast<long>(before), ctx.nested.end());
                 errors.push_back(ctx.fileName() + ": " + fp + ": " + e.what());
-            } catch (const std::exception& e) {
-                errors.push_back(ctx.fileName() + ": " + fp + ": " + e.what());
-            }
+            } catch (const std::exception& e) { errors.push_back(ctx.fileName() + ": " + fp + ": " + e.what()); }
         }
     }
 }
@@ -307,30 +304,25 @@ std::vector<std::string> SceneLoader::CheckAll() {
     std::vector<std::string> sceneFiles;
     try {
         sceneFiles = InstallProject();
-    } catch (const ContentError& e) {
-        return e.lines();
-    }
+    } catch (const ContentError& e) { return e.lines(); }
     std::set<std::string> seen;
     for (size_t i = 0; i < sceneFiles.size(); ++i) {
         seen.insert(sceneFiles[i]);
         try {
             LoadSceneFile(sceneFiles[i], static_cast<int>(i));
-        } catch (const ContentError& e) {
-            errors.insert(errors.end(), e.lines().begin(), e.lines().end());
-        }
+        } catch (const ContentError& e) { errors.insert(errors.end(), e.lines().begin(), e.lines().end()); }
     }
     const auto& root = AssetDatabase::Root();
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         ++it) {
         if (!it->is_regular_file()) continue;
         std::string rel = std::filesystem::relative(it->path(), root).generic_string();
         if (it->path().extension() != ".json" || rel == "project.json" || seen.count(rel)) continue;
         try {
             Json j = AssetDatabase::ReadJson(rel);
-            if (j.is_object() && j.value("kind", std::string()) == "scene")
-                LoadSceneFile(rel, -1);
-            else if (j.is_object() && j.contains("kind"))
-                AssetDatabase::Current().Load(rel);
+            if (j.is_object() && j.value("kind", std::string()) == "scene") LoadSceneFile(rel, -1);
+            else if (j.is_object() && j.contains("kind")) AssetDatabase::Current().Load(rel);
         } catch (const ContentError& e) {
             for (auto& l : e.lines())
                 if (std::find(errors.begin(), errors.end(), l) == errors.end()) errors.push_back(l);
@@ -347,9 +339,7 @@ std::unique_ptr<Scene> SceneLoader::LoadFirstSceneForCheck(std::string& file) {
             return nullptr;
         file = project["scenes"][0].get<std::string>();
         return LoadSceneFile(file, 0);
-    } catch (const ContentError&) {
-        return nullptr;
-    }
+    } catch (const ContentError&) { return nullptr; }
 }
 
 }  // namespace engine

@@ -41,12 +41,9 @@ public:
         d.address = [member](Script& s) -> void* { return static_cast<void*>(&(Self(s).*member)); };
         if constexpr (std::is_same_v<M, float> || std::is_same_v<M, int> || std::is_same_v<M, double> || std::is_same_v<M, bool>) {
             d.setNumber = [member](Script& s, float v) {
-                if constexpr (std::is_same_v<M, bool>)
-                    Self(s).*member = v > 0.5f;
-                else if constexpr (std::is_same_v<M, int>)
-                    Self(s).*member = static_cast<int>(std::lround(v));
-                else
-                    Self(s).*member = static_cast<M>(v);
+                if constexpr (std::is_same_v<M, bool>) Self(s).*member = v > 0.5f;
+                else if constexpr (std::is_same_v<M, int>) Self(s).*member = static_cast<int>(std::lround(v));
+                else Self(s).*member = static_cast<M>(v);
             };
             d.getNumber = [member](const Script& s) { return static_cast<float>(Self(s).*member); };
         }
@@ -86,8 +83,7 @@ public:
     }
     // An operation with an enum argument, bound with an int.
     template <typename C, typename E>
-        requires std::is_enum_v<E>
-    TypeBuilder& Op(const char* name, void (C::*fn)(E)) {
+    requires std::is_enum_v<E> TypeBuilder& Op(const char* name, void (C::*fn)(E)) {
         AddOp(name, OpArgKind::Int, [fn](Script& s, const OpArg& a) { (Self(s).*fn)(static_cast<E>(std::get<int>(a))); });
         return *this;
     }
@@ -124,8 +120,9 @@ private:
 
 template <typename T>
 concept HasOwnDescribe = requires(TypeBuilder<T>& b) {
-    { T::Describe(b) };
-} && std::is_same_v<decltype(&T::Describe), void (*)(TypeBuilder<T>&)>;
+    {T::Describe(b)};
+}
+&&std::is_same_v<decltype(&T::Describe), void (*)(TypeBuilder<T>&)>;
 
 template <typename T>
 TypeInfo& DefineType(const char* name, const TypeInfo* base) {
@@ -145,23 +142,23 @@ TypeInfo& DefineType(const char* name, const TypeInfo* base) {
 
 }  // namespace engine
 
-#define ENGINE_SCRIPT(Cls)                                                               \
-public:                                                                                  \
-    static const ::engine::TypeInfo& StaticType();                                       \
-    const ::engine::TypeInfo& Type() const override { return Cls::StaticType(); }        \
-                                                                                         \
+#define ENGINE_SCRIPT(Cls)                                                        \
+public:                                                                           \
+    static const ::engine::TypeInfo& StaticType();                                \
+    const ::engine::TypeInfo& Type() const override { return Cls::StaticType(); } \
+                                                                                  \
 private:
 
-#define ENGINE_REGISTER_SCRIPT(Cls)                                                      \
-    const ::engine::TypeInfo& Cls::StaticType() {                                        \
-        static const ::engine::TypeInfo& t = ::engine::DefineType<Cls>(#Cls, nullptr);   \
-        return t;                                                                        \
-    }                                                                                    \
+#define ENGINE_REGISTER_SCRIPT(Cls)                                                    \
+    const ::engine::TypeInfo& Cls::StaticType() {                                      \
+        static const ::engine::TypeInfo& t = ::engine::DefineType<Cls>(#Cls, nullptr); \
+        return t;                                                                      \
+    }                                                                                  \
     [[maybe_unused]] static const ::engine::TypeInfo& engine_type_##Cls = Cls::StaticType();
 
-#define ENGINE_REGISTER_SCRIPT_BASE(Cls, Base)                                           \
-    const ::engine::TypeInfo& Cls::StaticType() {                                        \
+#define ENGINE_REGISTER_SCRIPT_BASE(Cls, Base)                                                     \
+    const ::engine::TypeInfo& Cls::StaticType() {                                                  \
         static const ::engine::TypeInfo& t = ::engine::DefineType<Cls>(#Cls, &Base::StaticType()); \
-        return t;                                                                        \
-    }                                                                                    \
+        return t;                                                                                  \
+    }                                                                                              \
     [[maybe_unused]] static const ::engine::TypeInfo& engine_type_##Cls = Cls::StaticType();

@@ -47,11 +47,16 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 
 const char* OpArgKindName(OpArgKind k) {
     switch (k) {
-        case OpArgKind::None: return "none";
-        case OpArgKind::Int: return "int";
-        case OpArgKind::Float: return "float";
-        case OpArgKind::Bool: return "bool";
-        case OpArgKind::String: return "text";
+        case OpArgKind::None:
+            return "none";
+        case OpArgKind::Int:
+            return "int";
+        case OpArgKind::Float:
+            return "float";
+        case OpArgKind::Bool:
+            return "bool";
+        case OpArgKind::String:
+            return "text";
     }
     return "?";
 }

@@ -22,13 +22,32 @@ class Object;
 // Maps objects of a copied tree to their copies.
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
-enum class FieldKind { Bool, Int, Float, Double, String, Enum, Vec2, Vec3, Vec4, Quat, Color, NodeRef, ScriptRef, AssetRef, List, Struct, Event, Other };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    NodeRef,
+    ScriptRef,
+    AssetRef,
+    List,
+    Struct,
+    Event,
+    Other
+};
 
 struct FieldDesc {
     std::string name;
-    std::string typeName;   // readable type, e.g. "float", "Ref<Node>", "List<Ref<Animator>>"
+    std::string typeName;  // readable type, e.g. "float", "Ref<Node>", "List<Ref<Animator>>"
     FieldKind kind = FieldKind::Other;
-    std::string targetType; // for references: the script or asset type; for lists: the element's
+    std::string targetType;                                        // for references: the script or asset type; for lists: the element's
     std::function<void(Script&, const Json&, LoadContext&)> load;  // throws ContentFieldError
     std::function<Json(const Script&, SaveContext&)> save;
     std::function<void(Script& dst, const Script& src, const CloneMap&)> copy;
@@ -54,7 +73,7 @@ struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Script>()> factory;  // empty for abstract types
-    std::vector<FieldDesc> fields;                      // base fields first, declaration order
+    std::vector<FieldDesc> fields;                     // base fields first, declaration order
     std::vector<OpDesc> ops;
 
     bool IsA(const std::string& typeName) const;

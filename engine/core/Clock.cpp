@@ -25,12 +25,8 @@ std::chrono::seconds Clock::UtcOffset() {
     return std::chrono::seconds(local.tm_gmtoff);
 }
 
-int64_t Clock::UnixMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(UtcNow().time_since_epoch()).count();
-}
-int64_t Clock::UnixSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(UtcNow().time_since_epoch()).count();
-}
+int64_t Clock::UnixMilliseconds() { return std::chrono::duration_cast<std::chrono::milliseconds>(UtcNow().time_since_epoch()).count(); }
+int64_t Clock::UnixSeconds() { return std::chrono::duration_cast<std::chrono::seconds>(UtcNow().time_since_epoch()).count(); }
 
 void Clock::SetSteadySource(std::function<SteadyPoint()> f) { g_steady = std::move(f); }
 void Clock::SetUtcSource(std::function<SystemPoint()> f) { g_utc = std::move(f); }

@@ -31,8 +31,7 @@ Engine& Engine::Current() {
 }
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
-Engine::Engine(EngineSettings settings)
-    : settings_(settings), screenWidth_(settings.screenWidth), screenHeight_(settings.screenHeight) {
+Engine::Engine(EngineSettings settings) : settings_(settings), screenWidth_(settings.screenWidth), screenHeight_(settings.screenHeight) {
     if (g_current) throw std::logic_error("an engine is already running");
     ResetRegistry::RunAll();
     g_current = this;
@@ -492,10 +491,11 @@ std::vector<Node*> Engine::FindNodesWithTag(const std::string& tag) const {
     std::vector<Node*> out;
     for (auto& sc : scenes_)
         for (auto& r : sc->roots())
-            r->Walk([&](Node& n) {
-                if (n.tag() == tag) out.push_back(&n);
-            },
-                    false);
+            r->Walk(
+                [&](Node& n) {
+                    if (n.tag() == tag) out.push_back(&n);
+                },
+                false);
     return out;
 }
 

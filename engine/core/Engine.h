@@ -128,9 +128,7 @@ public:
     void Guard(Script* s, const char* what, F&& f) {
         try {
             f();
-        } catch (const std::exception& e) {
-            ReportError(s, what, e.what());
-        } catch (...) {
+        } catch (const std::exception& e) { ReportError(s, what, e.what()); } catch (...) {
             ReportError(s, what, "unknown error");
         }
     }
@@ -171,7 +169,10 @@ private:
     bool scriptHoles_ = false;
     std::vector<Ref<Node>> destroyQueue_;
     std::vector<Ref<Script>> scriptDestroyQueue_;
-    struct Timed { double due; Ref<Node> node; };
+    struct Timed {
+        double due;
+        Ref<Node> node;
+    };
     std::vector<Timed> timedDestroys_;
     std::optional<int> pendingScene_;
     bool inFrame_ = false;

@@ -4,9 +4,7 @@
 
 namespace engine::math {
 
-Quat FromEuler(Vec3 d) {
-    return glm::quat_cast(glm::eulerAngleYXZ(glm::radians(d.y), glm::radians(d.x), glm::radians(d.z)));
-}
+Quat FromEuler(Vec3 d) { return glm::quat_cast(glm::eulerAngleYXZ(glm::radians(d.y), glm::radians(d.x), glm::radians(d.z))); }
 
 Vec3 ToEuler(const Quat& q) {
     float y, x, z;
@@ -52,7 +50,6 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
     if (len <= maxDelta || len == 0) return target;
     return current + d / len * maxDelta;
 }
-
 
 float Repeat(float t, float length) {
     if (length == 0) return 0;

@@ -59,9 +59,11 @@ Quat Nlerp(const Quat& a, const Quat& b, float t);
 Quat Slerp(const Quat& a, const Quat& b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
-inline float SqrDistance(Vec3 a, Vec3 b) { Vec3 d = a - b; return glm::dot(d, d); }
+inline float SqrDistance(Vec3 a, Vec3 b) {
+    Vec3 d = a - b;
+    return glm::dot(d, d);
+}
 inline float Distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
-
 
 // ---- scalar helpers ----
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
@@ -75,9 +77,7 @@ float PingPong(float t, float length);
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
 float MoveTowardsAngle(float current, float target, float maxDelta);
-inline bool Approximately(float a, float b) {
-    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-37f);
-}
+inline bool Approximately(float a, float b) { return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-37f); }
 // Critically damped spring towards target; velocity is carried between calls.
 // maxSpeed < 0 means unlimited.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed = -1);
@@ -87,11 +87,20 @@ Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, flo
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
 inline Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDelta);
-inline float SqrDistance(Vec2 a, Vec2 b) { Vec2 d = a - b; return glm::dot(d, d); }
+inline float SqrDistance(Vec2 a, Vec2 b) {
+    Vec2 d = a - b;
+    return glm::dot(d, d);
+}
 inline float Distance(Vec2 a, Vec2 b) { return glm::length(a - b); }
 // Unit vector, or zero for a (near) zero vector instead of NaNs.
-inline Vec3 Normalized(Vec3 v) { float l = glm::length(v); return l > 1e-5f ? v / l : Vec3(0); }
-inline Vec2 Normalized(Vec2 v) { float l = glm::length(v); return l > 1e-5f ? v / l : Vec2(0); }
+inline Vec3 Normalized(Vec3 v) {
+    float l = glm::length(v);
+    return l > 1e-5f ? v / l : Vec3(0);
+}
+inline Vec2 Normalized(Vec2 v) {
+    float l = glm::length(v);
+    return l > 1e-5f ? v / l : Vec2(0);
+}
 // Unsigned angle in degrees between two directions, in [0, 180].
 float Angle(Vec3 from, Vec3 to);
 // Signed angle in degrees from `from` to `to`, positive when turning about `axis` by the right-hand rule.

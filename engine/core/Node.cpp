@@ -26,10 +26,8 @@ void Node::SetActive(bool on) {
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
     bool now = on && parentActive;
     if (now == activeInHierarchy_) return;
-    if (now)
-        Engine::Current().OnActivated(*this);
-    else
-        Engine::Current().OnDeactivated(*this);
+    if (now) Engine::Current().OnActivated(*this);
+    else Engine::Current().OnDeactivated(*this);
 }
 
 Node* Node::root() {

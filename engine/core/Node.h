@@ -131,8 +131,12 @@ private:
 };
 
 template <typename T>
-T* Script::GetScript() const { return node_->GetScript<T>(); }
+T* Script::GetScript() const {
+    return node_->GetScript<T>();
+}
 template <typename T>
-std::vector<T*> Script::GetScripts() const { return node_->GetScripts<T>(); }
+std::vector<T*> Script::GetScripts() const {
+    return node_->GetScripts<T>();
+}
 
 }  // namespace engine

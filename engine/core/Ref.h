@@ -40,13 +40,16 @@ public:
     bool assigned() const { return handle_ != nullptr; }
 
     template <typename U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return !alive(); }
 
 private:
     T& Checked() const {
-        if (!alive()) throw MissingReference(std::string("The object of type '") + TypeLabel() + "' has been destroyed or was never assigned");
+        if (!alive())
+            throw MissingReference(std::string("The object of type '") + TypeLabel() + "' has been destroyed or was never assigned");
         return *ptr_;
     }
     static const char* TypeLabel() { return typeid(T).name(); }
@@ -56,6 +59,8 @@ private:
 };
 
 template <typename T>
-Ref<T> MakeRef(T* p) { return Ref<T>(p); }
+Ref<T> MakeRef(T* p) {
+    return Ref<T>(p);
+}
 
 }  // namespace engine

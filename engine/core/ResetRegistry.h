@@ -21,5 +21,4 @@ struct ResetRegistration {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 // ENGINE_ON_RESET({ MyClass::_instance = nullptr; });
-#define ENGINE_ON_RESET(...) \
-    static ::engine::ResetRegistration ENGINE_CONCAT(engine_reset_, __LINE__)([] __VA_ARGS__)
+#define ENGINE_ON_RESET(...) static ::engine::ResetRegistration ENGINE_CONCAT(engine_reset_, __LINE__)([] __VA_ARGS__)

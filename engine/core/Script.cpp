@@ -23,8 +23,6 @@ const std::string& Script::TypeName() const { return Type().name; }
 
 bool Script::IsA(const std::string& typeName) const { return Type().IsA(typeName); }
 
-std::string Script::Describe() const {
-    return (node_ ? node_->Path() : std::string("<no node>")) + " (" + TypeName() + ")";
-}
+std::string Script::Describe() const { return (node_ ? node_->Path() : std::string("<no node>")) + " (" + TypeName() + ")"; }
 
 }  // namespace engine

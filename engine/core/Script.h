@@ -66,9 +66,9 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool pendingDestroy_ = false;
-    bool inWorld_ = false;       // listed in the engine's script list
+    bool inWorld_ = false;  // listed in the engine's script list
     size_t worldIndex_ = 0;
-    uint64_t eligibleFrame_ = 0; // OnStart may run from the frame after this one
+    uint64_t eligibleFrame_ = 0;  // OnStart may run from the frame after this one
 };
 
 }  // namespace engine

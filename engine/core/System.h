@@ -14,14 +14,14 @@ class Node;
 class Script;
 
 enum class Phase {
-    FrameBegin,   // after the clock and input latch, before OnStart
-    FixedStep,    // after each round of OnFixedUpdate
-    UiEvents,     // step 5
-    Routines,     // step 7
-    Animation,    // step 8
-    Render,       // step 10
-    EndOfFrame,   // step 11
-    FrameEnd,     // after destructions took effect (commits, housekeeping)
+    FrameBegin,  // after the clock and input latch, before OnStart
+    FixedStep,   // after each round of OnFixedUpdate
+    UiEvents,    // step 5
+    Routines,    // step 7
+    Animation,   // step 8
+    Render,      // step 10
+    EndOfFrame,  // step 11
+    FrameEnd,    // after destructions took effect (commits, housekeeping)
 };
 
 class System {
@@ -49,7 +49,6 @@ const std::vector<SystemFactory>& RegisteredSystems();
 }  // namespace engine
 
 // ENGINE_SYSTEM(RoutineScheduler, 100): lower orders run first within a phase.
-#define ENGINE_SYSTEM(Type, order)                                                       \
-    static ::engine::SystemRegistration engine_system_##Type(#Type, order, [](::engine::Engine& e) { \
-        return std::unique_ptr<::engine::System>(new Type(e));                          \
-    })
+#define ENGINE_SYSTEM(Type, order)                            \
+    static ::engine::SystemRegistration engine_system_##Type( \
+        #Type, order, [](::engine::Engine& e) { return std::unique_ptr<::engine::System>(new Type(e)); })

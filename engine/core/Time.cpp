@@ -19,8 +19,6 @@ double Time::unscaledTime() { return T().unscaledTime; }
 float Time::timeScale() { return T().timeScale; }
 void Time::SetTimeScale(float s) { Engine::Current().time().timeScale = s < 0 ? 0 : s; }
 float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-double Time::realtimeSinceStartup() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_processStart).count();
-}
+double Time::realtimeSinceStartup() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_processStart).count(); }
 
 }  // namespace engine

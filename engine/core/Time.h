@@ -6,12 +6,12 @@ namespace engine {
 
 struct TimeState {
     uint64_t frameCount = 0;
-    float deltaTime = 0;          // seconds, scaled
-    double time = 0;              // seconds of game time since start
+    float deltaTime = 0;  // seconds, scaled
+    double time = 0;      // seconds of game time since start
     float unscaledDeltaTime = 0;
     double unscaledTime = 0;
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f; // the physics step
+    float fixedDeltaTime = 0.02f;  // the physics step
     double fixedTime = 0;
     float maximumDeltaTime = 1.0f / 3.0f;
     bool inFixedStep = false;

@@ -35,8 +35,7 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 void Transform::Recompute() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
     if (Node* p = node_.parent()) {
         world_ = p->transform.localToWorld() * local;
         worldRotation_ = glm::normalize(p->transform.rotation() * localRotation_);
@@ -66,17 +65,13 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vec3 p) {
-    if (Node* parent = node_.parent())
-        SetLocalPosition(Vec3(parent->transform.worldToLocal() * Vec4(p, 1)));
-    else
-        SetLocalPosition(p);
+    if (Node* parent = node_.parent()) SetLocalPosition(Vec3(parent->transform.worldToLocal() * Vec4(p, 1)));
+    else SetLocalPosition(p);
 }
 
 void Transform::SetRotation(Quat q) {
-    if (Node* parent = node_.parent())
-        SetLocalRotation(glm::inverse(parent->transform.rotation()) * q);
-    else
-        SetLocalRotation(q);
+    if (Node* parent = node_.parent()) SetLocalRotation(glm::inverse(parent->transform.rotation()) * q);
+    else SetLocalRotation(q);
 }
 
 }  // namespace engine

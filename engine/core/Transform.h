@@ -38,7 +38,10 @@ public:
 
     void Translate(Vec3 delta) { SetPosition(position() + delta); }
     void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * math::FromEuler(eulerDegrees)); }
-    void SetPositionAndRotation(Vec3 p, Quat q) { SetPosition(p); SetRotation(q); }
+    void SetPositionAndRotation(Vec3 p, Quat q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
 
     Node& node() const { return node_; }
     // Bumped on every change of this node's pose or an ancestor's; lets caches skip work.

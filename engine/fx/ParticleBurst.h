@@ -6,7 +6,7 @@
 namespace engine {
 
 struct ParticleBurst {
-    float time = 0;             // seconds into the cycle
+    float time = 0;  // seconds into the cycle
     int count = 30;
     int cycleCount = 1;
     float repeatInterval = 0.01f;  // seconds between repeats

@@ -44,10 +44,8 @@ void ParticleSimulator::RunPhase(Phase p) {
     for (auto& ref : finished) {
         ParticleSystem* ps = ref.get();
         if (!ps) continue;
-        if (ps->stopAction == ParticleStopAction::Disable)
-            ps->node().SetActive(false);
-        else if (ps->stopAction == ParticleStopAction::Destroy)
-            engine_.Destroy(&ps->node());
+        if (ps->stopAction == ParticleStopAction::Disable) ps->node().SetActive(false);
+        else if (ps->stopAction == ParticleStopAction::Destroy) engine_.Destroy(&ps->node());
     }
 }
 

@@ -95,7 +95,9 @@ void ParticleSystem::StopSelf(ParticleStopBehavior behavior) {
     state_ = particles_.empty() ? State::Stopped : State::Stopping;
 }
 
-void ParticleSystem::Play(bool withChildren) { ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.PlaySelf(); }); }
+void ParticleSystem::Play(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.PlaySelf(); });
+}
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
     ForSelfAndChildren(withChildren, [behavior](ParticleSystem& ps) { ps.StopSelf(behavior); });
@@ -128,7 +130,8 @@ void ParticleSystem::EmitOne(const EmitParams* params) {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
     Vec3 pos(0), dir(0, 0, 1);
     switch (shape) {
-        case ParticleShape::None: break;
+        case ParticleShape::None:
+            break;
         case ParticleShape::Cone: {
             Vec2 c = rng_.insideUnitCircle();
             pos = Vec3(c * shapeRadius, 0);

@@ -34,28 +34,28 @@ public:
     ~ParticleSystem() override;
 
     // ---- main ----
-    float duration = 5;          // seconds per cycle
+    float duration = 5;  // seconds per cycle
     bool looping = true;
-    bool playOnAwake = true;     // play whenever the node becomes active (re-activation restarts)
-    float startDelay = 0;        // seconds after Play before the first cycle
-    float startLifetime = 5;     // seconds
-    float startSpeed = 5;        // units per second along the shape's direction
+    bool playOnAwake = true;  // play whenever the node becomes active (re-activation restarts)
+    float startDelay = 0;     // seconds after Play before the first cycle
+    float startLifetime = 5;  // seconds
+    float startSpeed = 5;     // units per second along the shape's direction
     float startSize = 1;
     Color startColor;
-    float gravityModifier = 0;   // times Physics::gravity
+    float gravityModifier = 0;  // times Physics::gravity
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     float simulationSpeed = 1;
     bool useUnscaledTime = false;
     int maxParticles = 1000;
     ParticleStopAction stopAction = ParticleStopAction::None;
-    bool drawInCanvas = false;   // drawn by the UI canvas (canvas units) instead of the 3D pass
+    bool drawInCanvas = false;  // drawn by the UI canvas (canvas units) instead of the 3D pass
     // ---- emission ----
     bool emissionEnabled = true;
-    float rateOverTime = 10;     // particles per second
+    float rateOverTime = 10;  // particles per second
     std::vector<ParticleBurst> bursts;
     // ---- shape (emits along the node's +Z) ----
     ParticleShape shape = ParticleShape::Cone;
-    float shapeAngle = 25;       // cone half angle, degrees
+    float shapeAngle = 25;  // cone half angle, degrees
     float shapeRadius = 1;
 
     // ---- control ----

@@ -51,7 +51,8 @@ void Input::Latch() {
                     g_state.releasePos = e.position;
                 }
                 break;
-            case PointerEventKind::Move: break;
+            case PointerEventKind::Move:
+                break;
         }
     }
     pending.clear();

@@ -18,11 +18,15 @@ struct Bounds {
     Vec3 center() const { return (min + max) * 0.5f; }
     Vec3 size() const { return max - min; }
     Vec3 extents() const { return (max - min) * 0.5f; }
-    void Encapsulate(Vec3 p) { min = glm::min(min, p); max = glm::max(max, p); }
-    void Encapsulate(const Bounds& b) { min = glm::min(min, b.min); max = glm::max(max, b.max); }
-    bool Contains(Vec3 p) const {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    void Encapsulate(Vec3 p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
     }
+    void Encapsulate(const Bounds& b) {
+        min = glm::min(min, b.min);
+        max = glm::max(max, b.max);
+    }
+    bool Contains(Vec3 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z; }
     float SurfaceArea() const {
         if (empty()) return 0;
         Vec3 d = max - min;

@@ -10,7 +10,10 @@ public:
     BoxCollider() { WatchShape(&size, sizeof(size)); }
 
     Vec3 size{1, 1, 1};
-    void SetSize(Vec3 s) { size = s; MarkShapeChanged(); }
+    void SetSize(Vec3 s) {
+        size = s;
+        MarkShapeChanged();
+    }
 
     bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const override;
     static void Describe(TypeBuilder<BoxCollider>& t);

@@ -29,8 +29,8 @@ void Bvh::Build(std::span<const Bounds> boxes, int maxLeafSize) {
     BuildNode(boxes, centroids, 0, 0, static_cast<uint32_t>(boxes.size()), std::max(1, maxLeafSize), 0);
 }
 
-void Bvh::BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& centroids, uint32_t node, uint32_t begin,
-                    uint32_t end, int maxLeafSize, int depth) {
+void Bvh::BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& centroids, uint32_t node, uint32_t begin, uint32_t end,
+                    int maxLeafSize, int depth) {
     Bounds box, cbox;
     for (uint32_t i = begin; i < end; ++i) {
         box.Encapsulate(boxes[items_[i]]);
@@ -48,7 +48,10 @@ void Bvh::BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& cent
     if (width <= 0) {
         mid = begin + n / 2;  // every centroid in one spot: split by count
     } else {
-        struct Bin { Bounds b; uint32_t count = 0; } bins[kBins];
+        struct Bin {
+            Bounds b;
+            uint32_t count = 0;
+        } bins[kBins];
         float scale = kBins / width;
         auto binOf = [&](uint32_t item) { return std::min(kBins - 1, static_cast<int>((centroids[item][axis] - lo) * scale)); };
         for (uint32_t i = begin; i < end; ++i) {
@@ -87,8 +90,7 @@ void Bvh::BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& cent
         if (bestSplit < 0) {
             mid = begin + n / 2;
         } else {
-            auto it = std::partition(items_.begin() + begin, items_.begin() + end,
-                                     [&](uint32_t item) { return binOf(item) <= bestSplit; });
+            auto it = std::partition(items_.begin() + begin, items_.begin() + end, [&](uint32_t item) { return binOf(item) <= bestSplit; });
             mid = static_cast<uint32_t>(it - items_.begin());
         }
     }

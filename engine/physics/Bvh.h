@@ -29,7 +29,10 @@ public:
     void Build(std::span<const Bounds> boxes, int maxLeafSize = 4);
     // Recomputes every node's box from new item boxes, keeping the topology.
     void Refit(std::span<const Bounds> boxes);
-    void Clear() { nodes_.clear(); items_.clear(); }
+    void Clear() {
+        nodes_.clear();
+        items_.clear();
+    }
 
     bool empty() const { return nodes_.empty(); }
     Bounds bounds() const { return empty() ? Bounds{} : Bounds{nodes_[0].min, nodes_[0].max}; }
@@ -55,7 +58,10 @@ public:
         if (nodes_.empty()) return;
         float t0;
         if (!HitBox(r, nodes_[0].min, nodes_[0].max, maxT, t0)) return;
-        struct Entry { uint32_t node; float t; };
+        struct Entry {
+            uint32_t node;
+            float t;
+        };
         Entry stack[64];
         int sp = 0;
         stack[sp++] = {0, t0};
@@ -73,7 +79,10 @@ public:
                 bool ha = HitBox(r, nodes_[a].min, nodes_[a].max, maxT, ta);
                 bool hb = HitBox(r, nodes_[b].min, nodes_[b].max, maxT, tb);
                 if (ha && hb) {
-                    if (tb < ta) { std::swap(a, b); std::swap(ta, tb); }
+                    if (tb < ta) {
+                        std::swap(a, b);
+                        std::swap(ta, tb);
+                    }
                     if (sp < 64) stack[sp++] = {b, tb};
                     n = &nodes_[a];
                 } else if (ha) {
@@ -88,8 +97,8 @@ public:
     }
 
 private:
-    void BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& centroids, uint32_t node, uint32_t begin,
-                   uint32_t end, int maxLeafSize, int depth);
+    void BuildNode(std::span<const Bounds> boxes, const std::vector<Vec3>& centroids, uint32_t node, uint32_t begin, uint32_t end,
+                   int maxLeafSize, int depth);
 
     std::vector<Node> nodes_;
     std::vector<uint32_t> items_;

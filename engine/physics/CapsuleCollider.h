@@ -17,9 +17,18 @@ public:
     float radius = 0.5f;
     float height = 2;
     Axis direction = Axis::Y;
-    void SetRadius(float r) { radius = r; MarkShapeChanged(); }
-    void SetHeight(float h) { height = h; MarkShapeChanged(); }
-    void SetDirection(Axis a) { direction = a; MarkShapeChanged(); }
+    void SetRadius(float r) {
+        radius = r;
+        MarkShapeChanged();
+    }
+    void SetHeight(float h) {
+        height = h;
+        MarkShapeChanged();
+    }
+    void SetDirection(Axis a) {
+        direction = a;
+        MarkShapeChanged();
+    }
 
     bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const override;
     static void Describe(TypeBuilder<CapsuleCollider>& t);

@@ -33,7 +33,10 @@ public:
     // Run-time shape changes: the setters are seen by the very next query; a direct write to a
     // shape field (content, animation, game code) is seen from the next step of the frame on,
     // since comparing every collider's fields on every query would cost more than the query.
-    void SetCenter(Vec3 c) { center = c; MarkShapeChanged(); }
+    void SetCenter(Vec3 c) {
+        center = c;
+        MarkShapeChanged();
+    }
 
     bool NeedsSync() const { return PoseChanged() || ShapeChanged(); }
     bool PoseChanged() const { return node().transform.version() != syncedVersion_; }

@@ -32,8 +32,7 @@ std::shared_ptr<const CollisionMesh> CollisionMesh::Create(std::span<const Vec3>
     const auto& items = m->bvh_.items();
     for (size_t s = 0; s < items.size(); ++s) {
         size_t t = items[s];
-        Vec3 a = m->vertices_[m->triangles_[t * 3]], b = m->vertices_[m->triangles_[t * 3 + 1]],
-             c = m->vertices_[m->triangles_[t * 3 + 2]];
+        Vec3 a = m->vertices_[m->triangles_[t * 3]], b = m->vertices_[m->triangles_[t * 3 + 1]], c = m->vertices_[m->triangles_[t * 3 + 2]];
         m->tris_[s] = {a, b - a, c - a};
     }
     return m;
@@ -117,9 +116,7 @@ void FieldTraits<CollisionMeshPtr>::Load(CollisionMeshPtr& v, const Json& j, Loa
             } else {
                 throw ContentFieldError("unknown field '" + k + "'");
             }
-        } catch (const ContentFieldError& e) {
-            throw ContentFieldError(k + ": " + e.what());
-        }
+        } catch (const ContentFieldError& e) { throw ContentFieldError(k + ": " + e.what()); }
     }
     std::string why;
     v = CollisionMesh::Create(verts, tris, uv, &why);

@@ -27,10 +27,10 @@ public:
     const Bvh& bvh() const { return bvh_; }
 
     struct Hit {
-        float t = 0;      // along the (unnormalised) query direction
+        float t = 0;         // along the (unnormalised) query direction
         float u = 0, v = 0;  // barycentric weights of the triangle's second and third corner
         int triangle = -1;
-        Vec3 normal{0};   // local, not normalised, facing against the query direction
+        Vec3 normal{0};  // local, not normalised, facing against the query direction
     };
     // Closest triangle hit with 0 <= t <= maxT, from either side.
     bool Raycast(Vec3 origin, Vec3 direction, float maxT, Hit& hit) const;

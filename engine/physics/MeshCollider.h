@@ -19,11 +19,14 @@ public:
     bool SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles, std::span<const Vec2> uv = {});
     // Any mesh type with vertices, triangles and uv sequences (a render mesh, a generated one).
     template <typename M>
-        requires requires(const M& m) { m.vertices; m.triangles; m.uv; }
+    requires requires(const M& m) {
+        m.vertices;
+        m.triangles;
+        m.uv;
+    }
     bool SetMeshFrom(const M& m) {
         return SetMesh(std::span<const Vec3>(m.vertices.data(), m.vertices.size()),
-                       std::span<const uint32_t>(m.triangles.data(), m.triangles.size()),
-                       std::span<const Vec2>(m.uv.data(), m.uv.size()));
+                       std::span<const uint32_t>(m.triangles.data(), m.triangles.size()), std::span<const Vec2>(m.uv.data(), m.uv.size()));
     }
 
     bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const override;

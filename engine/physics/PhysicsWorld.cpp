@@ -14,7 +14,10 @@ namespace engine {
 
 PhysicsWorld* PhysicsWorld::current_ = nullptr;
 ENGINE_SYSTEM(PhysicsWorld, 0);
-ENGINE_ON_RESET({ Physics::gravity = Vec3(0, -9.81f, 0); Physics::queriesHitTriggers = true; });
+ENGINE_ON_RESET({
+    Physics::gravity = Vec3(0, -9.81f, 0);
+    Physics::queriesHitTriggers = true;
+});
 
 namespace {
 // Refitting loosens the tree as things move; past this many refits a rebuild pays for itself.
@@ -132,7 +135,6 @@ void PhysicsWorld::Query(const Ray& ray, float maxDistance, int layerMask, bool 
         if (shrink) limit = h.distance;
     });
 }
-
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
     const Collider* best = nullptr;

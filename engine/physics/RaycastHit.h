@@ -14,9 +14,9 @@ class Rigidbody;
 struct RaycastHit {
     Ref<Collider> collider;
     Vec3 point{0};
-    Vec3 normal{0};       // unit length, facing the ray
-    float distance = 0;   // world units from the ray's origin
-    Vec2 textureCoord{0}; // mesh colliders with texture coordinates: interpolated at the hit; else (0, 0)
+    Vec3 normal{0};        // unit length, facing the ray
+    float distance = 0;    // world units from the ray's origin
+    Vec2 textureCoord{0};  // mesh colliders with texture coordinates: interpolated at the hit; else (0, 0)
     Vec3 barycentricCoordinate{0};
     int triangleIndex = -1;  // mesh colliders only
 

@@ -32,10 +32,18 @@ void Rigidbody::OnDisable() {
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
     float invMass = mass > 0 ? 1.0f / mass : 0.0f;
     switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: force_ += f * mass; break;
-        case ForceMode::Impulse: velocity += f * invMass; break;
-        case ForceMode::VelocityChange: velocity += f; break;
+        case ForceMode::Force:
+            force_ += f;
+            break;
+        case ForceMode::Acceleration:
+            force_ += f * mass;
+            break;
+        case ForceMode::Impulse:
+            velocity += f * invMass;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += f;
+            break;
     }
 }
 
@@ -43,10 +51,18 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
     // A unit inertia tensor: enough for spinning props, nothing here collides.
     float invMass = mass > 0 ? 1.0f / mass : 0.0f;
     switch (mode) {
-        case ForceMode::Force: torque_ += t; break;
-        case ForceMode::Acceleration: torque_ += t * mass; break;
-        case ForceMode::Impulse: angularVelocity += t * invMass; break;
-        case ForceMode::VelocityChange: angularVelocity += t; break;
+        case ForceMode::Force:
+            torque_ += t;
+            break;
+        case ForceMode::Acceleration:
+            torque_ += t * mass;
+            break;
+        case ForceMode::Impulse:
+            angularVelocity += t * invMass;
+            break;
+        case ForceMode::VelocityChange:
+            angularVelocity += t;
+            break;
     }
 }
 

@@ -22,13 +22,13 @@ class Rigidbody : public Script {
 public:
     ~Rigidbody() override;
 
-    float mass = 1;              // kg; forces divide by it
-    float drag = 0;              // 1/s; velocity shrinks by drag * dt each step
-    float angularDrag = 0.05f;   // 1/s
+    float mass = 1;             // kg; forces divide by it
+    float drag = 0;             // 1/s; velocity shrinks by drag * dt each step
+    float angularDrag = 0.05f;  // 1/s
     bool useGravity = true;
     bool isKinematic = false;
-    Vec3 velocity{0};            // world units per second
-    Vec3 angularVelocity{0};     // radians per second, world axes
+    Vec3 velocity{0};         // world units per second
+    Vec3 angularVelocity{0};  // radians per second, world axes
 
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);

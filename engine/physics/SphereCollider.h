@@ -10,10 +10,19 @@ public:
     SphereCollider() { WatchShape(&radius, sizeof(radius)); }
 
     float radius = 0.5f;
-    void SetRadius(float r) { radius = r; MarkShapeChanged(); }
+    void SetRadius(float r) {
+        radius = r;
+        MarkShapeChanged();
+    }
 
-    Vec3 worldCenter() const { Sync(); return worldCenter_; }
-    float worldRadius() const { Sync(); return worldRadius_; }
+    Vec3 worldCenter() const {
+        Sync();
+        return worldCenter_;
+    }
+    float worldRadius() const {
+        Sync();
+        return worldRadius_;
+    }
 
     bool RaycastShape(const Ray& ray, float maxDistance, LocalHit& out) const override;
     static void Describe(TypeBuilder<SphereCollider>& t);

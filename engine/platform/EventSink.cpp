@@ -48,8 +48,8 @@ std::string EventSink::FormatTime(std::chrono::system_clock::time_point t) {
     }
     std::tm tm{};
     gmtime_r(&secs, &tm);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                       tm.tm_hour, tm.tm_min, tm.tm_sec, milli);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                       tm.tm_sec, milli);
 }
 
 std::FILE* EventSink::EnsureOpen() {
@@ -58,10 +58,8 @@ std::FILE* EventSink::EnsureOpen() {
     std::filesystem::path path = g_path;
     if (path.empty()) {
         SaveDirResult dir = SaveDir::Get();
-        if (dir.ok())
-            path = dir.path / kFileName;
-        else
-            error = dir.error;
+        if (dir.ok()) path = dir.path / kFileName;
+        else error = dir.error;
     }
     if (!path.empty()) {
         std::error_code ec;

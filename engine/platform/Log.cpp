@@ -60,7 +60,8 @@ void WalkTags(std::string_view s, OnText onText, OnTag onTag) {
 std::string Log::StripTags(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    WalkTags(text, [&](char c) { out.push_back(c); }, [](std::string_view, bool) {});
+    WalkTags(
+        text, [&](char c) { out.push_back(c); }, [](std::string_view, bool) {});
     return out;
 }
 
@@ -81,8 +82,7 @@ std::string Log::RenderAnsi(std::string_view text) {
                 try {
                     out += fmt::format("\x1b[38;2;{};{};{}m", hex(1), hex(3), hex(5));
                     open = true;
-                } catch (...) {
-                }
+                } catch (...) {}
             } else if (const char* a = AnsiFor(colour)) {
                 out += a;
                 open = true;
@@ -102,10 +102,18 @@ void Log::Write(LogLevel level, std::string_view text) {
     static const bool tty = isatty(fileno(stderr)) != 0;
     const char* prefix = "";
     switch (level) {
-        case LogLevel::Debug: prefix = "debug: "; break;
-        case LogLevel::Info: prefix = ""; break;
-        case LogLevel::Warning: prefix = tty ? "\x1b[33mwarning:\x1b[0m " : "warning: "; break;
-        case LogLevel::Error: prefix = tty ? "\x1b[31merror:\x1b[0m " : "error: "; break;
+        case LogLevel::Debug:
+            prefix = "debug: ";
+            break;
+        case LogLevel::Info:
+            prefix = "";
+            break;
+        case LogLevel::Warning:
+            prefix = tty ? "\x1b[33mwarning:\x1b[0m " : "warning: ";
+            break;
+        case LogLevel::Error:
+            prefix = tty ? "\x1b[31merror:\x1b[0m " : "error: ";
+            break;
     }
     std::string body = tty ? RenderAnsi(text) : StripTags(text);
     std::fprintf(stderr, "%s%s\n", prefix, body.c_str());
@@ -124,8 +132,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
                        [&](const LogLine& l) { return l.level == level && l.text.find(text) != std::string::npos; });
 }
 int LogCapture::Count(std::string_view text) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                          [&](const LogLine& l) { return l.text.find(text) != std::string::npos; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text.find(text) != std::string::npos; }));
 }
 std::string LogCapture::Dump() const {
     std::string out;

@@ -74,12 +74,10 @@ bool SettingsStore::Open(const std::filesystem::path& dir) {
         std::string movedTo, moveError;
         if (!MoveAside(movedTo, moveError)) {
             // Never delete what may be the player's data; run without the file instead.
-            GoMemoryOnly(fmt::format("{} is damaged ({}) and cannot be moved aside: {}", path_.string(), reason,
-                                     moveError));
+            GoMemoryOnly(fmt::format("{} is damaged ({}) and cannot be moved aside: {}", path_.string(), reason, moveError));
             return false;
         }
-        Log::ErrorF("settings store: {} is damaged ({}); moved to {}, starting with empty settings", path_.string(),
-                    reason, movedTo);
+        Log::ErrorF("settings store: {} is damaged ({}); moved to {}, starting with empty settings", path_.string(), reason, movedTo);
         r = OpenFile(reason);
     }
     if (r == OpenResult::Ok && sqlite3_db_readonly(db_, "main") == 1) {
@@ -104,8 +102,7 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
         std::ifstream in(path_, std::ios::binary);
         char header[16] = {};
         if (in && in.read(header, sizeof header).gcount() > 0 &&
-            (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
-             std::memcmp(header, "SQLite format 3", sizeof header) != 0)) {
+            (in.gcount() < static_cast<std::streamsize>(sizeof header) || std::memcmp(header, "SQLite format 3", sizeof header) != 0)) {
             reason = "not a database";
             return OpenResult::Damaged;
         }
@@ -166,8 +163,7 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
         columns.push_back({text(0), text(1), sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 3)});
     }
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'prefs'", -1, &st,
-                       nullptr);
+    sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'prefs'", -1, &st, nullptr);
     if (st && sqlite3_step(st) == SQLITE_ROW) otherTables = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
 
@@ -177,11 +173,11 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
     }
     if (!columns.empty()) {
         auto is = [](const Column& c, const char* name, const char* type, bool notNull, int pk) {
-            return sqlite3_stricmp(c.name.c_str(), name) == 0 && sqlite3_stricmp(c.type.c_str(), type) == 0 &&
-                   c.notNull == notNull && c.pk == pk;
+            return sqlite3_stricmp(c.name.c_str(), name) == 0 && sqlite3_stricmp(c.type.c_str(), type) == 0 && c.notNull == notNull &&
+                   c.pk == pk;
         };
-        bool ours = columns.size() == 3 && is(columns[0], "key", "TEXT", false, 1) &&
-                    is(columns[1], "kind", "TEXT", true, 0) && is(columns[2], "value", "", true, 0);
+        bool ours = columns.size() == 3 && is(columns[0], "key", "TEXT", false, 1) && is(columns[1], "kind", "TEXT", true, 0) &&
+                    is(columns[2], "value", "", true, 0);
         if (!ours) {
             reason = "wrong schema of the prefs table";
             return OpenResult::Damaged;
@@ -248,8 +244,8 @@ bool SettingsStore::LoadValues(std::string& reason) {
             values_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 2)));
             continue;
         } else if (kind == "string" && type == SQLITE_TEXT) {
-            values_.emplace(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                                                        sqlite3_column_bytes(st, 2)));
+            values_.emplace(std::move(key),
+                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)));
             continue;
         }
         ++skipped;  // a value written by something else; left in the file until the key is set again
@@ -259,8 +255,7 @@ bool SettingsStore::LoadValues(std::string& reason) {
         reason = ErrorText(db_);
         return false;
     }
-    if (skipped > 0) Log::WarningF("settings store: ignored {} entries of {} whose value does not match its kind", skipped,
-                                   path_.string());
+    if (skipped > 0) Log::WarningF("settings store: ignored {} entries of {} whose value does not match its kind", skipped, path_.string());
     return true;
 }
 
@@ -319,10 +314,8 @@ void SettingsStore::MarkDirty(std::string_view key) {
 template <typename T>
 void SettingsStore::Put(std::string_view key, T&& value) {
     auto it = values_.find(key);
-    if (it != values_.end())
-        it->second = std::forward<T>(value);
-    else
-        values_.emplace(std::string(key), std::forward<T>(value));
+    if (it != values_.end()) it->second = std::forward<T>(value);
+    else values_.emplace(std::string(key), std::forward<T>(value));
     MarkDirty(key);
 }
 
@@ -424,10 +417,8 @@ bool SettingsStore::Commit() {
         auto bind = [&](sqlite3_stmt* st) {
             sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 2, KindName(value.index()), -1, SQLITE_STATIC);
-            if (const int* i = std::get_if<int>(&value))
-                sqlite3_bind_int(st, 3, *i);
-            else if (const float* fl = std::get_if<float>(&value))
-                sqlite3_bind_double(st, 3, *fl);
+            if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int(st, 3, *i);
+            else if (const float* fl = std::get_if<float>(&value)) sqlite3_bind_double(st, 3, *fl);
             else {
                 const std::string& s = std::get<std::string>(value);
                 sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -450,8 +441,7 @@ bool SettingsStore::Commit() {
             Step(rollback_, ignored);
         }
         ++stats_.failedCommits;
-        if (!commitErrorLogged_)
-            Log::ErrorF("settings store: cannot save to {}: {}; will retry", path_.string(), reason);
+        if (!commitErrorLogged_) Log::ErrorF("settings store: cannot save to {}: {}; will retry", path_.string(), reason);
         commitErrorLogged_ = true;
         return false;
     }

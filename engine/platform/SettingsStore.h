@@ -29,8 +29,8 @@ public:
         int64_t failedCommits = 0;  // commits rolled back; their writes stay pending
     };
 
-    SettingsStore();  // in memory until Open
-    ~SettingsStore(); // commits what is pending, then closes
+    SettingsStore();   // in memory until Open
+    ~SettingsStore();  // commits what is pending, then closes
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -109,7 +109,7 @@ private:
 
     std::unordered_map<std::string, Value, StringHash, std::equal_to<>> values_;
     std::unordered_set<std::string, StringHash, std::equal_to<>> dirty_;  // set or deleted since the last commit
-    bool deleteAll_ = false;  // DeleteAll since the last commit; runs before the dirty keys
+    bool deleteAll_ = false;                                              // DeleteAll since the last commit; runs before the dirty keys
     bool failWrites_ = false;
     bool commitErrorLogged_ = false;
 

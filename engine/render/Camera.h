@@ -15,14 +15,14 @@ class Camera : public Script {
     ENGINE_SCRIPT(Camera)
 public:
     bool orthographic = false;
-    float fieldOfView = 60;       // vertical, degrees
-    float orthographicSize = 5;   // half the view height, world units
+    float fieldOfView = 60;      // vertical, degrees
+    float orthographicSize = 5;  // half the view height, world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    bool clearColor = true;       // false: keep what is there (depth only)
-    int depth = 0;                // draw order among cameras, lower first
-    int cullingMask = -1;         // layers drawn, one bit per layer
+    bool clearColor = true;            // false: keep what is there (depth only)
+    int depth = 0;                     // draw order among cameras, lower first
+    int cullingMask = -1;              // layers drawn, one bit per layer
     Ref<RenderTexture> targetTexture;  // none: the screen (window or offscreen target)
 
     // The first enabled camera on an active node tagged "MainCamera"; null when there is none.

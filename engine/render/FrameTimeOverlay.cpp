@@ -32,8 +32,10 @@ void FrameTimeOverlay::Draw(int w, int h) {
     for (char ch : line) atlas.Get("", px, static_cast<unsigned char>(ch));
     batch_.SetTexture(GlDevice::TextureName(tex));
     // Texel (0, 0) of the atlas is opaque white: solid quads share the text's texture.
-    const Vec2 solid[4] = {{0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize}, {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize},
-                           {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize}, {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize}};
+    const Vec2 solid[4] = {{0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize},
+                           {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize},
+                           {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize},
+                           {0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize}};
     auto rect = [&](float x, float y, float rw, float rh, Color c) {
         Vec3 p[4] = {{x, y, 0}, {x + rw, y, 0}, {x + rw, y + rh, 0}, {x, y + rh, 0}};
         batch_.Quad(p, solid, c);
@@ -53,7 +55,9 @@ void FrameTimeOverlay::Draw(int w, int h) {
         const GlyphAtlas::Glyph& g = atlas.Get("", px, static_cast<unsigned char>(ch));
         if (g.valid && ch != ' ') {
             float y0 = baseline + static_cast<float>(g.maxY - g.h);
-            Vec3 p[4] = {{x, y0, 0}, {x + static_cast<float>(g.w), y0, 0}, {x + static_cast<float>(g.w), y0 + static_cast<float>(g.h), 0},
+            Vec3 p[4] = {{x, y0, 0},
+                         {x + static_cast<float>(g.w), y0, 0},
+                         {x + static_cast<float>(g.w), y0 + static_cast<float>(g.h), 0},
                          {x, y0 + static_cast<float>(g.h), 0}};
             Vec2 uv[4] = {{static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv},
                           {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y) * inv},

@@ -19,8 +19,7 @@ class Mesh;
 
 struct GlProgram {
     unsigned id = 0;
-    int uMvp = -1, uNormalMat = -1, uColor = -1, uMainTex = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1,
-        uOverrideWhite = -1;
+    int uMvp = -1, uNormalMat = -1, uColor = -1, uMainTex = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uOverrideWhite = -1;
 };
 
 class GlDevice {

@@ -39,7 +39,8 @@ void CpuCopy(const uint8_t* src, int sw, int sh, int bpp, RenderTexture& dest) {
     for (int y = 0; y < dest.height; ++y)
         for (int x = 0; x < dest.width; ++x) {
             int sx = std::min(sw - 1, x * sw / dest.width), sy = std::min(sh - 1, y * sh / dest.height);
-            const uint8_t* s = src + (static_cast<size_t>(sy) * static_cast<size_t>(sw) + static_cast<size_t>(sx)) * static_cast<size_t>(bpp);
+            const uint8_t* s =
+                src + (static_cast<size_t>(sy) * static_cast<size_t>(sw) + static_cast<size_t>(sx)) * static_cast<size_t>(bpp);
             uint8_t* d = &dest.cpuPixels[(static_cast<size_t>(y) * static_cast<size_t>(dest.width) + static_cast<size_t>(x)) * 4];
             std::memcpy(d, s, static_cast<size_t>(std::min(bpp, 4)));
         }

@@ -10,9 +10,7 @@ template <typename F>
 void At(const std::string& where, F&& f) {
     try {
         f();
-    } catch (const ContentFieldError& e) {
-        throw ContentFieldError(where + ": " + e.what());
-    }
+    } catch (const ContentFieldError& e) { throw ContentFieldError(where + ": " + e.what()); }
 }
 
 AssetKindRegistration materialKind("material", [](const std::string&, const Json* json, LoadContext& ctx) -> std::unique_ptr<Asset> {
@@ -23,14 +21,17 @@ AssetKindRegistration materialKind("material", [](const std::string&, const Json
             throw ContentFieldError("/" + it.key() + ": unknown material field");
     }
     std::string shader = "Standard";
-    if (j.contains("shader")) At("/shader", [&] { shader = detail::Expect(j["shader"], j["shader"].is_string(), "a shader name").get<std::string>(); });
+    if (j.contains("shader"))
+        At("/shader", [&] { shader = detail::Expect(j["shader"], j["shader"].is_string(), "a shader name").get<std::string>(); });
     std::unique_ptr<Material> m;
     At("/shader", [&] { m = std::make_unique<Material>(shader); });
-    if (j.contains("name")) At("/name", [&] { m->SetName(detail::Expect(j["name"], j["name"].is_string(), "a string").get<std::string>()); });
+    if (j.contains("name"))
+        At("/name", [&] { m->SetName(detail::Expect(j["name"], j["name"].is_string(), "a string").get<std::string>()); });
     if (j.contains("color")) At("/color", [&] { m->color = ParseColor(j["color"]); });
     if (j.contains("mainTexture")) At("/mainTexture", [&] { FieldTraits<Ref<Texture>>::Load(m->mainTexture, j["mainTexture"], ctx); });
     if (j.contains("renderQueue"))
-        At("/renderQueue", [&] { m->renderQueue = detail::Expect(j["renderQueue"], j["renderQueue"].is_number_integer(), "an integer").get<int>(); });
+        At("/renderQueue",
+           [&] { m->renderQueue = detail::Expect(j["renderQueue"], j["renderQueue"].is_number_integer(), "an integer").get<int>(); });
     auto each = [&](const char* key, auto&& fn) {
         if (!j.contains(key)) return;
         const Json& o = j[key];
@@ -38,9 +39,8 @@ AssetKindRegistration materialKind("material", [](const std::string&, const Json
         for (auto it = o.begin(); it != o.end(); ++it) At(std::string("/") + key + "/" + it.key(), [&] { fn(it.key(), it.value()); });
     };
     each("floats", [&](const std::string& k, const Json& v) { m->SetFloat(k, detail::Num(v)); });
-    each("ints", [&](const std::string& k, const Json& v) {
-        m->SetInt(k, detail::Expect(v, v.is_number_integer(), "an integer").get<int>());
-    });
+    each("ints",
+         [&](const std::string& k, const Json& v) { m->SetInt(k, detail::Expect(v, v.is_number_integer(), "an integer").get<int>()); });
     each("colors", [&](const std::string& k, const Json& v) { m->SetColor(k, ParseColor(v)); });
     return m;
 });

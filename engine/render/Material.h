@@ -28,9 +28,9 @@ public:
     const Shader& shader() const { return *shader_; }
     void SetShader(const Shader& s) { shader_ = &s; }
 
-    Color color{1, 1, 1, 1};     // "_Color"
-    Ref<Texture> mainTexture;    // "_MainTex"; none: white
-    int renderQueue = -1;        // -1: from the shader (2000 opaque, 3000 transparent)
+    Color color{1, 1, 1, 1};   // "_Color"
+    Ref<Texture> mainTexture;  // "_MainTex"; none: white
+    int renderQueue = -1;      // -1: from the shader (2000 opaque, 3000 transparent)
     bool transparent() const { return renderQueue >= 0 ? renderQueue >= 2500 : shader_->transparent; }
 
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }

@@ -52,10 +52,11 @@ void AddGrid(Mesh& m, int cols, int rows, const std::function<void(float u, floa
 }
 
 void Cube(Mesh& m) {
-    struct Face { Vec3 n, u, v; };
-    const Face faces[] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-                          {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-                          {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    struct Face {
+        Vec3 n, u, v;
+    };
+    const Face faces[] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                          {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
     for (const Face& f : faces)
         AddGrid(m, 1, 1, [&](float u, float v, Vec3& p, Vec3& n) {
             p = f.n * 0.5f + f.u * (u - 0.5f) + f.v * (v - 0.5f);
@@ -82,7 +83,8 @@ void Disc(Mesh& m, float y, Vec3 normal, int seg) {
         m.normals.push_back(normal);
         m.uv.emplace_back(0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a));
     }
-    for (int i = 0; i < seg; ++i) m.triangles.insert(m.triangles.end(), {centre, centre + 1 + static_cast<uint32_t>(i), centre + 2 + static_cast<uint32_t>(i)});
+    for (int i = 0; i < seg; ++i)
+        m.triangles.insert(m.triangles.end(), {centre, centre + 1 + static_cast<uint32_t>(i), centre + 2 + static_cast<uint32_t>(i)});
 }
 
 void Cylinder(Mesh& m, int seg = 24) {
@@ -146,9 +148,7 @@ AssetKindRegistration meshKind("mesh", [](const std::string&, const Json* json, 
     auto at = [](const char* where, auto&& f) {
         try {
             f();
-        } catch (const ContentFieldError& e) {
-            throw ContentFieldError(std::string(where) + ": " + e.what());
-        }
+        } catch (const ContentFieldError& e) { throw ContentFieldError(std::string(where) + ": " + e.what()); }
     };
     if (!j.contains("vertices")) throw ContentFieldError("/vertices: missing (or give a \"primitive\")");
     at("/vertices", [&] { m->vertices = Vec3List(j["vertices"]); });
@@ -172,9 +172,7 @@ AssetKindRegistration meshKind("mesh", [](const std::string&, const Json* json, 
     });
     try {
         m->Validate();
-    } catch (const std::invalid_argument& e) {
-        throw ContentFieldError(std::string("/: ") + e.what());
-    }
+    } catch (const std::invalid_argument& e) { throw ContentFieldError(std::string("/: ") + e.what()); }
     if (m->normals.empty()) m->RecalculateNormals();
     return m;
 });
@@ -242,14 +240,17 @@ void Mesh::Validate() const {
     if (!normals.empty() && normals.size() != vertices.size())
         throw std::invalid_argument(std::to_string(normals.size()) + " normals for " + std::to_string(vertices.size()) + " vertices");
     if (!uv.empty() && uv.size() != vertices.size())
-        throw std::invalid_argument(std::to_string(uv.size()) + " texture coordinates for " + std::to_string(vertices.size()) + " vertices");
+        throw std::invalid_argument(std::to_string(uv.size()) + " texture coordinates for " + std::to_string(vertices.size()) +
+                                    " vertices");
     if (!boneWeights.empty() && boneWeights.size() != vertices.size())
-        throw std::invalid_argument(std::to_string(boneWeights.size()) + " bone weights for " + std::to_string(vertices.size()) + " vertices");
-    if (triangles.size() % 3 != 0) throw std::invalid_argument("the triangle index count " + std::to_string(triangles.size()) + " is not a multiple of 3");
+        throw std::invalid_argument(std::to_string(boneWeights.size()) + " bone weights for " + std::to_string(vertices.size()) +
+                                    " vertices");
+    if (triangles.size() % 3 != 0)
+        throw std::invalid_argument("the triangle index count " + std::to_string(triangles.size()) + " is not a multiple of 3");
     for (size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i] >= vertices.size())
-            throw std::invalid_argument("triangle index " + std::to_string(i) + " is " + std::to_string(triangles[i]) + ", past the last vertex " +
-                                        std::to_string(vertices.size() == 0 ? 0 : vertices.size() - 1));
+            throw std::invalid_argument("triangle index " + std::to_string(i) + " is " + std::to_string(triangles[i]) +
+                                        ", past the last vertex " + std::to_string(vertices.size() == 0 ? 0 : vertices.size() - 1));
 }
 
 }  // namespace engine

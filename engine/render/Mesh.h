@@ -24,9 +24,9 @@ public:
     const char* AssetKind() const override { return "mesh"; }
 
     std::vector<Vec3> vertices;
-    std::vector<Vec3> normals;     // one per vertex, or empty (then RecalculateNormals)
-    std::vector<Vec2> uv;          // one per vertex, or empty
-    std::vector<uint32_t> triangles;  // three indices per triangle
+    std::vector<Vec3> normals;            // one per vertex, or empty (then RecalculateNormals)
+    std::vector<Vec2> uv;                 // one per vertex, or empty
+    std::vector<uint32_t> triangles;      // three indices per triangle
     std::vector<BoneWeight> boneWeights;  // one per vertex for skinned meshes
     std::vector<Mat4> bindposes;          // inverse bind matrix per bone
 

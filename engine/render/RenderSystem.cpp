@@ -44,10 +44,10 @@ void Insert(std::vector<OrderedPass>& v, int order, RenderSystem::Pass p) {
 // One thing to draw: a mesh with a material, or a sprite quad.
 struct Item {
     Renderer* renderer;
-    Mesh* mesh = nullptr;       // null for sprites
+    Mesh* mesh = nullptr;  // null for sprites
     Mat4 model{1};
     Material* material = nullptr;
-    float depth = 0;            // view distance, for sorting transparent things
+    float depth = 0;  // view distance, for sorting transparent things
 };
 
 Material& DefaultMaterial(const Shader& s) {
@@ -118,7 +118,8 @@ bool RenderSystem::RenderFrame() {
     for (Camera* c : cams) RenderCamera(*c);
 
     if (GlDevice::BindTarget(nullptr)) {
-        Mat4 ortho = glm::ortho(0.0f, static_cast<float>(GlDevice::screenWidth()), 0.0f, static_cast<float>(GlDevice::screenHeight()), -1.0f, 1.0f);
+        Mat4 ortho =
+            glm::ortho(0.0f, static_cast<float>(GlDevice::screenWidth()), 0.0f, static_cast<float>(GlDevice::screenHeight()), -1.0f, 1.0f);
         glDisable(GL_DEPTH_TEST);
         for (auto& p : ScreenPasses()) p.pass(*this, nullptr, ortho);
     }

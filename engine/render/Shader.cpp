@@ -12,7 +12,9 @@ const std::vector<Shader>& Shader::All() {
         {"Unlit/Transparent", ShaderPass::Unlit, true, {"_OverrideWhite"}},
         {"Sprite", ShaderPass::Quads, true, {"_OverrideWhite"}},
         {"UI", ShaderPass::Quads, true, {"_OverrideWhite", "_StencilComp", "_Stencil"}},
-        {"UI/Gradient", ShaderPass::Quads, true,
+        {"UI/Gradient",
+         ShaderPass::Quads,
+         true,
          {"_OverrideWhite", "_StencilComp", "_Stencil", "_BottomLeftColor", "_BottomRightColor", "_TopLeftColor", "_TopRightColor"}},
         {"Particles", ShaderPass::Quads, true, {"_OverrideWhite"}},
     };
@@ -110,9 +112,12 @@ void main() {
 const char* Shader::VertexSource(ShaderPass p) { return p == ShaderPass::Quads ? kQuadVs : kMeshVs; }
 const char* Shader::FragmentSource(ShaderPass p) {
     switch (p) {
-        case ShaderPass::Lit: return kLitFs;
-        case ShaderPass::Unlit: return kUnlitFs;
-        case ShaderPass::Quads: return kQuadFs;
+        case ShaderPass::Lit:
+            return kLitFs;
+        case ShaderPass::Unlit:
+            return kUnlitFs;
+        case ShaderPass::Quads:
+            return kQuadFs;
     }
     return kUnlitFs;
 }

@@ -7,16 +7,16 @@
 namespace engine {
 
 enum class ShaderPass {
-    Lit,       // meshes: directional light + ambient
-    Unlit,     // meshes: colour x texture
-    Quads,     // batched quads with vertex colours (UI, sprites, particles, text)
+    Lit,    // meshes: directional light + ambient
+    Unlit,  // meshes: colour x texture
+    Quads,  // batched quads with vertex colours (UI, sprites, particles, text)
 };
 
 class Shader {
 public:
     std::string name;
     ShaderPass pass = ShaderPass::Lit;
-    bool transparent = false;  // drawn after the opaque meshes, blended, back to front
+    bool transparent = false;             // drawn after the opaque meshes, blended, back to front
     std::vector<std::string> properties;  // what the shader reads besides "_Color" and "_MainTex"
 
     // Null when no shader has that name.

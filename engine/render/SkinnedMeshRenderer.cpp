@@ -7,7 +7,9 @@ namespace engine {
 ENGINE_REGISTER_SCRIPT_BASE(SkinnedMeshRenderer, Renderer)
 
 void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
-    t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh).Field("bones", &SkinnedMeshRenderer::bones).Field("rootBone", &SkinnedMeshRenderer::rootBone);
+    t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Field("bones", &SkinnedMeshRenderer::bones)
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone);
 }
 
 Mesh* SkinnedMeshRenderer::Skin() {

@@ -11,26 +11,20 @@ AssetKindRegistration spriteKind("sprite", [](const std::string&, const Json* js
     if (!j.contains("texture")) throw ContentFieldError("/texture: missing");
     try {
         FieldTraits<Ref<Texture>>::Load(s->texture, j["texture"], ctx);
-    } catch (const ContentFieldError& e) {
-        throw ContentFieldError(std::string("/texture: ") + e.what());
-    }
+    } catch (const ContentFieldError& e) { throw ContentFieldError(std::string("/texture: ") + e.what()); }
     if (!s->texture) throw ContentFieldError("/texture: a sprite needs a texture");
     s->rect = {0, 0, static_cast<float>(s->texture->width()), static_cast<float>(s->texture->height())};
     if (j.contains("rect")) {
         Vec4 r;
         try {
             detail::Floats<4>(j["rect"], &r.x);
-        } catch (const ContentFieldError& e) {
-            throw ContentFieldError(std::string("/rect: ") + e.what());
-        }
+        } catch (const ContentFieldError& e) { throw ContentFieldError(std::string("/rect: ") + e.what()); }
         s->rect = {r.x, r.y, r.z, r.w};
     }
     if (j.contains("pivot")) {
         try {
             detail::Floats<2>(j["pivot"], &s->pivot.x);
-        } catch (const ContentFieldError& e) {
-            throw ContentFieldError(std::string("/pivot: ") + e.what());
-        }
+        } catch (const ContentFieldError& e) { throw ContentFieldError(std::string("/pivot: ") + e.what()); }
     }
     if (j.contains("pixelsPerUnit")) {
         if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0)

@@ -5,7 +5,10 @@ namespace engine {
 ENGINE_REGISTER_SCRIPT_BASE(SpriteRenderer, Renderer)
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
-    t.Field("sprite", &SpriteRenderer::sprite).Field("color", &SpriteRenderer::color).Field("flipX", &SpriteRenderer::flipX).Field("flipY", &SpriteRenderer::flipY);
+    t.Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY);
 }
 
 }  // namespace engine

@@ -35,7 +35,8 @@ Texture::Texture(int width, int height, TextureFormat format, bool mipmaps)
 Texture::~Texture() { GlDevice::ReleaseTexture(gpuTexture, gpuGeneration); }
 
 void Texture::CheckReadable(const char* what) const {
-    if (!readable_) throw std::runtime_error(std::string("Texture '") + name() + "' is not readable: " + what + " needs its pixels on the CPU");
+    if (!readable_)
+        throw std::runtime_error(std::string("Texture '") + name() + "' is not readable: " + what + " needs its pixels on the CPU");
 }
 
 Color Texture::GetPixel(int x, int y) const {
@@ -43,14 +44,16 @@ Color Texture::GetPixel(int x, int y) const {
     if (width_ == 0 || height_ == 0) return Color::Clear();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
+    const uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
     return {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), format_ == TextureFormat::RGBA32 ? FromByte(p[3]) : 1.0f};
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
     CheckReadable("SetPixel");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
+    uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
@@ -121,7 +124,8 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
                     int px = sx + x, py = sy + y;
                     if (px < 0 || py < 0 || px >= rt->width || py >= rt->height) continue;
                     std::memcpy(&rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4],
-                                &rt->cpuPixels[(static_cast<size_t>(py) * static_cast<size_t>(rt->width) + static_cast<size_t>(px)) * 4], 4);
+                                &rt->cpuPixels[(static_cast<size_t>(py) * static_cast<size_t>(rt->width) + static_cast<size_t>(px)) * 4],
+                                4);
                 }
         } else {
             for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -133,7 +137,8 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
             int dx = destX + x, dy = destY + y;
             if (dx < 0 || dy < 0 || dx >= width_ || dy >= height_) continue;
             const uint8_t* s = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-            uint8_t* d = &pixels_[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * static_cast<size_t>(bpp)];
+            uint8_t* d =
+                &pixels_[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * static_cast<size_t>(bpp)];
             std::memcpy(d, s, static_cast<size_t>(bpp));
         }
 }
@@ -153,8 +158,8 @@ std::vector<uint8_t> Texture::EncodeToPNG() const {
     // PNG rows run top-down; ours bottom-up.
     std::vector<uint8_t> flipped(pixels_.size());
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(stride)], &pixels_[static_cast<size_t>(y) * static_cast<size_t>(stride)],
-                    static_cast<size_t>(stride));
+        std::memcpy(&flipped[static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(stride)],
+                    &pixels_[static_cast<size_t>(y) * static_cast<size_t>(stride)], static_cast<size_t>(stride));
     stbi_write_png_to_func(AppendBytes, &out, width_, height_, bytesPerPixel(), flipped.data(), stride);
     return out;
 }
@@ -205,7 +210,8 @@ std::unique_ptr<Texture> Texture::FromFile(const std::string& file, std::string*
 }
 
 Sprite* Texture::fullSprite() {
-    if (!fullSprite_) fullSprite_ = Ref<Sprite>(Sprite::Create(this, Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}, Vec2(0.5f)));
+    if (!fullSprite_)
+        fullSprite_ = Ref<Sprite>(Sprite::Create(this, Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}, Vec2(0.5f)));
     return fullSprite_.get();
 }
 

@@ -92,9 +92,9 @@ uint32_t NextCodepoint(const std::string& s, size_t& i) {
 
 bool NamedColor(const std::string& v, Color& out) {
     static const std::map<std::string, Color> names = {
-        {"red", {1, 0, 0, 1}},      {"green", {0, 0.5f, 0, 1}},  {"blue", {0, 0, 1, 1}},     {"white", {1, 1, 1, 1}},
-        {"black", {0, 0, 0, 1}},    {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},  {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}}};
+        {"red", {1, 0, 0, 1}},     {"green", {0, 0.5f, 0, 1}},        {"blue", {0, 0, 1, 1}},          {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},   {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}},    {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},   {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}}};
     if (auto it = names.find(v); it != names.end()) {
         out = it->second;
         return true;
@@ -104,9 +104,7 @@ bool NamedColor(const std::string& v, Color& out) {
         try {
             out = {hex(1), hex(3), hex(5), v.size() >= 9 ? hex(7) : 1.0f};
             return true;
-        } catch (...) {
-            return false;
-        }
+        } catch (...) { return false; }
     }
     return false;
 }
@@ -351,7 +349,8 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
             }
         }
         if (img->type == Image::ImageType::Filled) {
-            auto poly = UiRenderer::FillPolygon(static_cast<int>(img->fillMethod), img->fillOrigin, img->clampedFillAmount(), img->fillClockwise);
+            auto poly =
+                UiRenderer::FillPolygon(static_cast<int>(img->fillMethod), img->fillOrigin, img->clampedFillAmount(), img->fillClockwise);
             if (!poly.empty()) EmitPolygon(ctx.batch, f, poly, uvLo, uvHi, c, k);
         } else {
             EmitPolygon(ctx.batch, f, kFull, uvLo, uvHi, c, k);
@@ -382,8 +381,15 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
         Vec2 box = rt->size() * scale;
         if (box.x <= 0 || box.y <= 0) box = drawn;
         const Vec2 stretch{drawn.x / box.x, drawn.y / box.y};
-        LayoutKey key{text->text, text->font, static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale)),
-                      static_cast<int>(text->alignment), text->wrap, text->richText, text->lineSpacing, box, Color::White(),
+        LayoutKey key{text->text,
+                      text->font,
+                      static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale)),
+                      static_cast<int>(text->alignment),
+                      text->wrap,
+                      text->richText,
+                      text->lineSpacing,
+                      box,
+                      Color::White(),
                       GlyphAtlas::Shared().epoch()};
         CachedLayout& cl = Layouts()[text->instanceId()];
         if (!cl.owner || !(cl.key == key)) {

@@ -33,7 +33,7 @@ public:
     static std::vector<Vec2> FillPolygon(int method, int origin, float amount, bool clockwise);
 
     struct TextQuad {
-        Vec2 lo, hi;      // rectangle pixels, origin at the rectangle's bottom-left corner
+        Vec2 lo, hi;  // rectangle pixels, origin at the rectangle's bottom-left corner
         Vec2 uvLo, uvHi;
         Color color;
     };

@@ -20,9 +20,7 @@ void Routine::promise_type::unhandled_exception() {
     const Script* owner = state ? state->owner.get() : nullptr;
     try {
         throw;
-    } catch (const std::exception& e) {
-        Engine::ReportError(owner, "a routine", e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { Engine::ReportError(owner, "a routine", e.what()); } catch (...) {
         Engine::ReportError(owner, "a routine", "unknown error");
     }
     if (state) state->stopped = true;  // a routine that throws ends

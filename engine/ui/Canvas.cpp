@@ -159,8 +159,8 @@ void Canvas::DriveNodeTransform(Vec2 screen, float scale, Vec2 size) {
         if (Camera* cam = worldCamera.get()) {
             Transform& ct = cam->transform();
             const float d = planeDistance;
-            const float worldHeight = cam->orthographic ? 2 * cam->orthographicSize
-                                                        : 2 * d * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+            const float worldHeight =
+                cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
             const float s = size.y > 0 ? worldHeight / size.y : 1;
             pos = ct.position() + ct.forward() * d;
             rot = ct.rotation();
@@ -174,7 +174,8 @@ void Canvas::DriveNodeTransform(Vec2 screen, float scale, Vec2 size) {
 
 void Canvas::UpdateFrame() {
     Vec2 screen{1080, 1920};
-    if (Engine::HasCurrent()) screen = {static_cast<float>(Engine::Current().screenWidth()), static_cast<float>(Engine::Current().screenHeight())};
+    if (Engine::HasCurrent())
+        screen = {static_cast<float>(Engine::Current().screenWidth()), static_cast<float>(Engine::Current().screenHeight())};
     if (screen != frameScreen_ || referenceResolution != frameReference_ || matchWidthOrHeight != frameMatch_ ||
         scaleWithScreenSize != frameScaleMode_ || constantScaleFactor != frameConstant_) {
         frameScreen_ = screen;

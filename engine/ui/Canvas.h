@@ -36,29 +36,29 @@ public:
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Ref<Camera> worldCamera;            // camera mode: the camera that draws the canvas
-    float planeDistance = 100;          // camera mode: world units in front of the camera
-    int sortingOrder = 0;               // higher draws later (on top) and is hit first
+    Ref<Camera> worldCamera;    // camera mode: the camera that draws the canvas
+    float planeDistance = 100;  // camera mode: world units in front of the camera
+    int sortingOrder = 0;       // higher draws later (on top) and is hit first
     Vec2 referenceResolution{1080, 1920};
     bool scaleWithScreenSize = true;
-    float matchWidthOrHeight = 0;       // 0 = fit width, 1 = fit height
-    float constantScaleFactor = 1;      // used when scaleWithScreenSize is off
+    float matchWidthOrHeight = 0;   // 0 = fit width, 1 = fit height
+    float constantScaleFactor = 1;  // used when scaleWithScreenSize is off
 
     static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float matchWidthOrHeight);
 
     // Current values (layout brought up to date first).
     float scaleFactor();
-    Vec2 canvasSize();                  // canvas units
+    Vec2 canvasSize();  // canvas units
     RectTransform* rectTransform();
 
     struct MaskScope {
         Mask* mask = nullptr;
-        Graphic* graphic = nullptr;     // the mask's own graphic (the stencil shape)
+        Graphic* graphic = nullptr;  // the mask's own graphic (the stencil shape)
         RectTransform* rect = nullptr;
-        int parent = -1;                // enclosing mask scope, -1 for none
-        int depth = 1;                  // 1 for an outermost mask
-        int firstGraphic = 0;           // the mask's own graphic's draw index
-        int endGraphic = 0;             // one past the last graphic inside the mask
+        int parent = -1;       // enclosing mask scope, -1 for none
+        int depth = 1;         // 1 for an outermost mask
+        int firstGraphic = 0;  // the mask's own graphic's draw index
+        int endGraphic = 0;    // one past the last graphic inside the mask
     };
     // Draw list and masks, valid until the hierarchy or a widget's enabled state changes.
     const std::vector<Graphic*>& graphics();

@@ -18,7 +18,7 @@ class Node;
 class CanvasGroup : public Script {
     ENGINE_SCRIPT(CanvasGroup)
 public:
-    float alpha = 1;                // 0..1; clamped when used, so curves may overshoot
+    float alpha = 1;  // 0..1; clamped when used, so curves may overshoot
     bool interactable = true;
     bool blocksRaycasts = true;
 

@@ -47,13 +47,9 @@ Canvas* Graphic::canvas() {
     return canvas_;
 }
 
-int Graphic::drawOrder() {
-    return canvas() ? drawIndex_ : -1;
-}
+int Graphic::drawOrder() { return canvas() ? drawIndex_ : -1; }
 
-int Graphic::maskIndex() {
-    return canvas() ? maskIndex_ : -1;
-}
+int Graphic::maskIndex() { return canvas() ? maskIndex_ : -1; }
 
 namespace {
 void CollectGroups(const Node& from, const Node* stop, std::vector<Ref<CanvasGroup>>& out) {

@@ -28,14 +28,16 @@ class Graphic : public Script {
     ENGINE_SCRIPT(Graphic)
 public:
     Color color = Color::White();
-    Ref<Asset> material;            // none: the renderer's default UI material
-    bool raycastTarget = true;      // takes pointer hits
+    Ref<Asset> material;        // none: the renderer's default UI material
+    bool raycastTarget = true;  // takes pointer hits
 
     // The material the renderer should use; a subclass may return a modified copy.
     virtual Asset* GetMaterialForRendering() { return material.get(); }
     // Typed access once the caller includes the material's header.
     template <typename M = Material>
-    M* materialAs() const { return dynamic_cast<M*>(material.get()); }
+    M* materialAs() const {
+        return dynamic_cast<M*>(material.get());
+    }
 
     // Multiplied into color when drawn; selectables set it for their pressed/disabled look.
     Color tint = Color::White();
@@ -68,8 +70,8 @@ protected:
 private:
     friend class Canvas;
     friend class PointerEventSystem;
-    Canvas* canvas_ = nullptr;      // set by the canvas's rebuild
-    RectTransform* rect_ = nullptr; // valid while listed
+    Canvas* canvas_ = nullptr;       // set by the canvas's rebuild
+    RectTransform* rect_ = nullptr;  // valid while listed
     int drawIndex_ = -1;
     int maskIndex_ = -1;
     uint64_t visit_ = 0;

@@ -22,16 +22,18 @@ public:
     enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
 
-    Ref<Asset> sprite;              // none: a plain rectangle of color
+    Ref<Asset> sprite;  // none: a plain rectangle of color
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;
-    float fillAmount = 1;           // 0..1; values outside are clamped when drawn
+    float fillAmount = 1;  // 0..1; values outside are clamped when drawn
     bool fillClockwise = true;
-    bool preserveAspect = false;    // draw the sprite letterboxed inside the rectangle
+    bool preserveAspect = false;  // draw the sprite letterboxed inside the rectangle
 
     template <typename S = Sprite>
-    S* spriteAs() const { return dynamic_cast<S*>(sprite.get()); }
+    S* spriteAs() const {
+        return dynamic_cast<S*>(sprite.get());
+    }
     void SetFillAmount(float v) { fillAmount = math::Clamp01(v); }
     float clampedFillAmount() const { return math::Clamp01(fillAmount); }
 

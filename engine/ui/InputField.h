@@ -14,7 +14,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     ENGINE_SCRIPT(InputField)
 public:
     std::string text;
-    int characterLimit = 0;         // 0: no limit (counted in bytes)
+    int characterLimit = 0;  // 0: no limit (counted in bytes)
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     UiEvent<std::string> onValueChanged;

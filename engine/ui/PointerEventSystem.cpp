@@ -64,9 +64,7 @@ void PointerEventSystem::AddCanvas(Canvas& c) {
     ++canvasEpoch_;
 }
 
-void PointerEventSystem::RemoveCanvas(Canvas& c) {
-    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
-}
+void PointerEventSystem::RemoveCanvas(Canvas& c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end()); }
 
 void PointerEventSystem::AddLoose(RectTransform& rt) {
     if (rt.loose_) return;
@@ -139,7 +137,9 @@ bool PointerEventSystem::IsPointOverUI(Vec2 p, const std::vector<std::string>& e
 }
 
 bool PointerEventSystem::IsPointerOverUI() { return IsPointOverUI(Input::mousePosition()); }
-bool PointerEventSystem::IsPointerOverUI(const std::vector<std::string>& excluded) { return IsPointOverUI(Input::mousePosition(), excluded); }
+bool PointerEventSystem::IsPointerOverUI(const std::vector<std::string>& excluded) {
+    return IsPointOverUI(Input::mousePosition(), excluded);
+}
 
 void PointerEventSystem::SetFocused(InputField* f) {
     InputField* old = focused_.get();

@@ -18,11 +18,13 @@ struct FieldTraits<Rect> {
 class RawImage : public Graphic {
     ENGINE_SCRIPT(RawImage)
 public:
-    Ref<Asset> texture;             // none: a plain rectangle of color
-    Rect uvRect{0, 0, 1, 1};        // x, y, width, height in texture coordinates (0..1)
+    Ref<Asset> texture;       // none: a plain rectangle of color
+    Rect uvRect{0, 0, 1, 1};  // x, y, width, height in texture coordinates (0..1)
 
     template <typename T>
-    T* textureAs() const { return dynamic_cast<T*>(texture.get()); }
+    T* textureAs() const {
+        return dynamic_cast<T*>(texture.get());
+    }
 
     static void Describe(TypeBuilder<RawImage>& t);
 };

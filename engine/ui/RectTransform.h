@@ -34,23 +34,23 @@ class Canvas;
 class RectTransform : public Script {
     ENGINE_SCRIPT(RectTransform)
 public:
-    Vec2 anchorMin{0.5f, 0.5f};     // fractions of the parent's rectangle
+    Vec2 anchorMin{0.5f, 0.5f};  // fractions of the parent's rectangle
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};         // fraction of this rectangle
-    Vec2 anchoredPosition{0, 0};    // parent canvas units
-    Vec2 sizeDelta{100, 100};       // size beyond the anchors' span, canvas units
+    Vec2 pivot{0.5f, 0.5f};       // fraction of this rectangle
+    Vec2 anchoredPosition{0, 0};  // parent canvas units
+    Vec2 sizeDelta{100, 100};     // size beyond the anchors' span, canvas units
 
     // Stretches to the parent's rectangle (anchors 0..1, no size delta, centred).
     void StretchToParent();
 
-    Rect rect();                    // own frame, origin at the pivot
-    Vec2 size();                    // rect() width and height
+    Rect rect();  // own frame, origin at the pivot
+    Vec2 size();  // rect() width and height
     std::array<Vec2, 4> canvasCorners();
     std::array<Vec2, 4> screenCorners();
     std::array<Vec3, 4> worldCorners();  // through node.transform (pixels on an overlay canvas)
-    Rect canvasRect();              // bounds of canvasCorners()
-    Rect screenRect();              // bounds of screenCorners()
-    const Mat4& localToCanvas();    // own frame -> canvas space
+    Rect canvasRect();                   // bounds of canvasCorners()
+    Rect screenRect();                   // bounds of screenCorners()
+    const Mat4& localToCanvas();         // own frame -> canvas space
     // Whether the rectangle covers any area on screen (false when it or an ancestor has zero scale or size).
     bool hasArea();
     bool ContainsScreenPoint(Vec2 screen);
@@ -94,7 +94,7 @@ private:
     int placementIndex_ = -1;
     size_t orderIndex_ = 0;
     uint64_t visit_ = 0;
-    bool loose_ = false;          // listed by the event system as lying under no canvas
+    bool loose_ = false;  // listed by the event system as lying under no canvas
     const Node* looseParent_ = nullptr;
     uint64_t looseEpoch_ = 0;
 

@@ -22,9 +22,7 @@ void Selectable::SetInteractable(bool on) {
     UpdateTint();
 }
 
-bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(node());
-}
+bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(node()); }
 
 Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.get()); }
 

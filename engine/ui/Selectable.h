@@ -15,7 +15,7 @@ class Selectable : public Script, public IPointerDownHandler, public IPointerUpH
     ENGINE_SCRIPT(Selectable)
 public:
     bool interactable = true;
-    Ref<Graphic> targetGraphic;     // tinted by state; defaults to the graphic on this node
+    Ref<Graphic> targetGraphic;  // tinted by state; defaults to the graphic on this node
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

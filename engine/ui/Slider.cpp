@@ -70,10 +70,18 @@ void Slider::SetFromPointer(Vec2 screen) {
     Rect r = area->rect();
     float t = 0;
     switch (direction) {
-        case Direction::LeftToRight: t = (local.x - r.x) / r.width; break;
-        case Direction::RightToLeft: t = 1 - (local.x - r.x) / r.width; break;
-        case Direction::BottomToTop: t = (local.y - r.y) / r.height; break;
-        case Direction::TopToBottom: t = 1 - (local.y - r.y) / r.height; break;
+        case Direction::LeftToRight:
+            t = (local.x - r.x) / r.width;
+            break;
+        case Direction::RightToLeft:
+            t = 1 - (local.x - r.x) / r.width;
+            break;
+        case Direction::BottomToTop:
+            t = (local.y - r.y) / r.height;
+            break;
+        case Direction::TopToBottom:
+            t = 1 - (local.y - r.y) / r.height;
+            break;
     }
     SetNormalizedValue(math::Clamp01(t));
 }

@@ -13,10 +13,8 @@ void PersistentCall::Invoke(const OpArg& eventArg) const {
     if (!s || !desc) return;
     const OpArg& a = passEventArg ? eventArg : arg;
     auto run = [&] { desc->call(*s, a); };
-    if (Engine::HasCurrent())
-        Engine::Current().Guard(s, op.c_str(), run);
-    else
-        run();
+    if (Engine::HasCurrent()) Engine::Current().Guard(s, op.c_str(), run);
+    else run();
 }
 
 namespace detail {

@@ -92,8 +92,8 @@ public:
         c.target = Ref<Script>(&target);
         c.op = op;
         c.desc = d;
-        c.passEventArg = d->arg != OpArgKind::None && std::holds_alternative<std::monostate>(arg) &&
-                         d->arg == detail::EventArgKind<Args...>();
+        c.passEventArg =
+            d->arg != OpArgKind::None && std::holds_alternative<std::monostate>(arg) && d->arg == detail::EventArgKind<Args...>();
         c.arg = std::move(arg);
         persistent.push_back(std::move(c));
         return true;
@@ -116,9 +116,7 @@ public:
         for (auto& l : listeners) {
             try {
                 l.fn(args...);
-            } catch (const std::exception& e) {
-                detail::LogListenerError(e.what());
-            } catch (...) {
+            } catch (const std::exception& e) { detail::LogListenerError(e.what()); } catch (...) {
                 detail::LogListenerError("unknown error");
             }
         }
@@ -151,9 +149,7 @@ struct FieldTraits<UiEvent<Args...>> {
         for (size_t i = 0; i < j.size(); ++i) {
             try {
                 calls.push_back(detail::LoadPersistentCall(j[i], ctx, detail::EventArgKind<Args...>()));
-            } catch (const ContentFieldError& e) {
-                throw ContentFieldError("[" + std::to_string(i) + "]: " + e.what());
-            }
+            } catch (const ContentFieldError& e) { throw ContentFieldError("[" + std::to_string(i) + "]: " + e.what()); }
         }
         v.persistent = std::move(calls);
     }

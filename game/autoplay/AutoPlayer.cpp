@@ -140,13 +140,20 @@ bool FingerTapPoint(FingerController& finger, engine::Camera& cam, engine::Vec2&
 
 std::string StateName(MainData::GameState s) {
     switch (s) {
-        case MainData::GameState::TapToStartWindow: return "TapToStartWindow";
-        case MainData::GameState::PlayingAnimation: return "PlayingAnimation";
-        case MainData::GameState::PlayingGame: return "PlayingGame";
-        case MainData::GameState::LevelComplete: return "LevelComplete";
-        case MainData::GameState::LevelFail: return "LevelFail";
-        case MainData::GameState::RewardRecieved: return "RewardRecieved";
-        case MainData::GameState::HoldInput: return "HoldInput";
+        case MainData::GameState::TapToStartWindow:
+            return "TapToStartWindow";
+        case MainData::GameState::PlayingAnimation:
+            return "PlayingAnimation";
+        case MainData::GameState::PlayingGame:
+            return "PlayingGame";
+        case MainData::GameState::LevelComplete:
+            return "LevelComplete";
+        case MainData::GameState::LevelFail:
+            return "LevelFail";
+        case MainData::GameState::RewardRecieved:
+            return "RewardRecieved";
+        case MainData::GameState::HoldInput:
+            return "HoldInput";
     }
     return "unknown";
 }
@@ -353,7 +360,8 @@ void AutoPlayer::Decide(UIManager& ui, double now) {
     }
     MinigameBase* game = level->miniGamesController->currentMinigame();
     if (!game || !game->isActiveAndEnabled()) {
-        waitingFor_ = fmt::format("mini-game {} of level {} (or its ending)", level->miniGamesController->currentMinigameIndex + 1, levelNumber);
+        waitingFor_ =
+            fmt::format("mini-game {} of level {} (or its ending)", level->miniGamesController->currentMinigameIndex + 1, levelNumber);
         return;
     }
     DecideMinigame(ui, *game, now);
@@ -400,9 +408,12 @@ bool AutoPlayer::DecideMinigame(UIManager& ui, MinigameBase& game, double now) {
 
 bool AutoPlayer::AnswerIsRight() {
     switch (settings.answer) {
-        case Answer::Right: return true;
-        case Answer::Wrong: return false;
-        case Answer::Random: return engine::Random::value() < 0.5f;
+        case Answer::Right:
+            return true;
+        case Answer::Wrong:
+            return false;
+        case Answer::Random:
+            return engine::Random::value() < 0.5f;
     }
     return true;
 }
@@ -435,8 +446,7 @@ bool AutoPlayer::TapFinger(double now) {
         handWaitUntil_ = -1;
     }
     // After a wrong finger, watch its animation play out before the next try.
-    if (now < handWaitUntil_ && handAnim &&
-        (handAnim->IsInTransition() || handAnim->GetCurrentStateName() != handRestState_)) {
+    if (now < handWaitUntil_ && handAnim && (handAnim->IsInTransition() || handAnim->GetCurrentStateName() != handRestState_)) {
         waitingFor_ = "the hand to settle after a wrong finger";
         return false;
     }
@@ -503,9 +513,8 @@ engine::Vec2 AutoPlayer::FreePoint() const {
     std::vector<engine::Vec2> grid;
     for (int i = 1; i < 8; ++i)
         for (int j = 1; j < 12; ++j) grid.push_back({w * static_cast<float>(i) / 8, h * static_cast<float>(j) / 12});
-    std::stable_sort(grid.begin(), grid.end(), [&](engine::Vec2 a, engine::Vec2 b) {
-        return glm::length(a - centre) < glm::length(b - centre);
-    });
+    std::stable_sort(grid.begin(), grid.end(),
+                     [&](engine::Vec2 a, engine::Vec2 b) { return glm::length(a - centre) < glm::length(b - centre); });
     std::optional<engine::Vec2> harmless;
     for (engine::Vec2 p : grid) {
         engine::Graphic* top = events->RaycastTop(p);
@@ -530,6 +539,6 @@ void AutoPlayer::Finish(Ending ending, int levelNumber) {
 
 void AutoPlayer::Fail(const std::string& reason) {
     MainData* data = MainData::Instance();
-    failure_ = fmt::format("autoplay: {} (level {}, {} finished, state {})", reason, data ? data->currentLevel + 1 : 0,
-                           lines_.size(), data ? StateName(data->gameState) : std::string("unknown"));
+    failure_ = fmt::format("autoplay: {} (level {}, {} finished, state {})", reason, data ? data->currentLevel + 1 : 0, lines_.size(),
+                           data ? StateName(data->gameState) : std::string("unknown"));
 }

@@ -47,10 +47,10 @@ public:
     enum class Answer { Right, Wrong, Random };
 
     struct Settings {
-        int levels = 0;                 // finished levels before done; 0 plays forever
+        int levels = 0;  // finished levels before done; 0 plays forever
         Answer answer = Answer::Right;
-        double stallSeconds = 60;       // game seconds without progress before the watchdog fires
-        float wrongFingerChance = 0.5f; // chance to try wrong fingers before the right one
+        double stallSeconds = 60;        // game seconds without progress before the watchdog fires
+        float wrongFingerChance = 0.5f;  // chance to try wrong fingers before the right one
     };
 
     // "right", "wrong", "random"; empty for anything else.
@@ -83,9 +83,9 @@ private:
     enum class Ending { Happy, Sad };
     struct Pending {
         Ending ending;
-        int levelNumber;       // 1-based number of the level being finished
-        uint64_t levelId;      // instance id of the level node at the tap (0: none)
-        double deadline;       // game time after which the tap counts as lost
+        int levelNumber;   // 1-based number of the level being finished
+        uint64_t levelId;  // instance id of the level node at the tap (0: none)
+        double deadline;   // game time after which the tap counts as lost
     };
 
     void Observe(double now);

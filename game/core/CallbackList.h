@@ -44,7 +44,9 @@ private:
         Id id;
         std::function<void()> fn;
     };
-    void Compact() { std::erase_if(entries_, [](const Entry& e) { return !e.fn; }); }
+    void Compact() {
+        std::erase_if(entries_, [](const Entry& e) { return !e.fn; });
+    }
     std::vector<Entry> entries_;
     Id lastId_ = 0;
     int depth_ = 0;

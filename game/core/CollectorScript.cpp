@@ -46,8 +46,7 @@ std::vector<engine::Node*> CollectorScript::GetSceneNodesNameContain(std::string
 engine::Node* CollectorScript::GetSceneNode(std::string_view name, std::string_view rootName, std::string_view parentName) const {
     for (auto& r : m_allNodes)
         if (engine::Node* n = r.get())
-            if (n->name() == name && n->root()->name() == rootName && n->parent() && n->parent()->name() == parentName)
-                return n;
+            if (n->name() == name && n->root()->name() == rootName && n->parent() && n->parent()->name() == parentName) return n;
     DLOG(kNotFound);
     return nullptr;
 }
@@ -80,8 +79,7 @@ void CollectorScript::InitProperty(engine::Ref<engine::Rigidbody>& slot, std::st
     Write(slot, GetSceneNode<engine::Rigidbody>(name));
 }
 
-void CollectorScript::InitPropertyWhereAnyParentIs(engine::Ref<engine::Node>& slot, std::string_view name,
-                                                   std::string_view parentName) {
+void CollectorScript::InitPropertyWhereAnyParentIs(engine::Ref<engine::Node>& slot, std::string_view name, std::string_view parentName) {
     if (slot) return;
     for (engine::Node* n : GetSceneNodes(name))
         if (HasAncestorNamed(*n, parentName)) {

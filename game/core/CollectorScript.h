@@ -144,10 +144,8 @@ public:
 private:
     template <typename T>
     static T* Component(engine::Node& n) {
-        if constexpr (std::is_same_v<T, engine::Node>)
-            return &n;
-        else
-            return n.GetScript<T>();
+        if constexpr (std::is_same_v<T, engine::Node>) return &n;
+        else return n.GetScript<T>();
     }
     template <typename T>
     void Write(engine::Ref<T>& slot, T* value) {

@@ -59,8 +59,7 @@ engine::RoutineHandle CoroutineActions::DoActionUntilConditionIsTrue(Condition c
     DLOG("DoActionUntilConditionIsTrue");
     CoroutineActions* s = Scheduler();
     if (!s) return {};
-    return engine::StartRoutine(
-        *s, DoActionUntilConditionIsTrueCoroutine(std::move(condition), std::move(action), std::move(endAction)));
+    return engine::StartRoutine(*s, DoActionUntilConditionIsTrueCoroutine(std::move(condition), std::move(action), std::move(endAction)));
 }
 
 engine::RoutineHandle CoroutineActions::DoActionUntilConditionIsTrue(int coroutineId, Condition condition, Action action) {
@@ -84,8 +83,8 @@ engine::RoutineHandle CoroutineActions::WaitForConditionAndDoAction(Condition co
     return engine::StartRoutine(*s, WaitForConditionAndDoActionCoroutine(std::move(condition), std::move(action)));
 }
 
-engine::RoutineHandle CoroutineActions::ChangeFloat(std::function<void(float)> action, float from, float to,
-                                                    float delayBefore, float time, bool isInstaSet) {
+engine::RoutineHandle CoroutineActions::ChangeFloat(std::function<void(float)> action, float from, float to, float delayBefore, float time,
+                                                    bool isInstaSet) {
     DLOG("ChangeFloat");
     CoroutineActions* s = Scheduler();
     if (!s) return {};
@@ -145,8 +144,7 @@ engine::Routine CoroutineActions::DoActionUntilConditionIsTrueCoroutine(Conditio
     }
 }
 
-engine::Routine CoroutineActions::DoActionUntilConditionIsTrueByIdCoroutine(int id, int startFrame, Condition condition,
-                                                                            Action action) {
+engine::Routine CoroutineActions::DoActionUntilConditionIsTrueByIdCoroutine(int id, int startFrame, Condition condition, Action action) {
     engine::RoutineHandle self = co_await Self{};
     DLOG("DoActionUntilConditionIsTrueCoroutine");
     int64_t frame = -1;
@@ -174,8 +172,8 @@ engine::Routine CoroutineActions::WaitForConditionAndDoActionCoroutine(Condition
     }
 }
 
-engine::Routine CoroutineActions::ChangeFloatCoroutine(std::function<void(float)> action, float from, float to,
-                                                       float delayBefore, float time, bool isInstaSet) {
+engine::Routine CoroutineActions::ChangeFloatCoroutine(std::function<void(float)> action, float from, float to, float delayBefore,
+                                                       float time, bool isInstaSet) {
     engine::RoutineHandle self = co_await Self{};
     if (isInstaSet) {
         action(from);

@@ -45,8 +45,8 @@ public:
     // Empty handle when refused (a start under the same id in this frame keeps running).
     static engine::RoutineHandle DoActionUntilConditionIsTrue(int coroutineId, Condition condition, Action action);
     static engine::RoutineHandle WaitForConditionAndDoAction(Condition condition, Action action);
-    static engine::RoutineHandle ChangeFloat(std::function<void(float)> action, float from, float to, float delayBefore,
-                                             float time, bool isInstaSet);
+    static engine::RoutineHandle ChangeFloat(std::function<void(float)> action, float from, float to, float delayBefore, float time,
+                                             bool isInstaSet);
     static engine::RoutineHandle OnValueChangeEndless(Condition condition, Action action);
     // The routine never resumes; an empty or ended handle does nothing.
     static void Stop(const engine::RoutineHandle& coroutine);
@@ -63,10 +63,9 @@ private:
 
     static engine::Routine ExecuteActionCoroutine(float delay, Action action);
     static engine::Routine DoActionUntilConditionIsTrueCoroutine(Condition condition, Action action, Action endAction);
-    static engine::Routine DoActionUntilConditionIsTrueByIdCoroutine(int id, int startFrame, Condition condition,
-                                                                      Action action);
+    static engine::Routine DoActionUntilConditionIsTrueByIdCoroutine(int id, int startFrame, Condition condition, Action action);
     static engine::Routine WaitForConditionAndDoActionCoroutine(Condition condition, Action action);
-    static engine::Routine ChangeFloatCoroutine(std::function<void(float)> action, float from, float to,
-                                                float delayBefore, float time, bool isInstaSet);
+    static engine::Routine ChangeFloatCoroutine(std::function<void(float)> action, float from, float to, float delayBefore, float time,
+                                                bool isInstaSet);
     static engine::Routine OnValueChangeEndlessCoroutine(Condition condition, Action action);
 };

@@ -30,9 +30,13 @@
 class DLog {
 public:
     template <typename Caller>
-    static void D() { engine::Log::Info("<color=" + TryGetColor<Caller>() + ">" + GetCaller<Caller>() + "</color>"); }
+    static void D() {
+        engine::Log::Info("<color=" + TryGetColor<Caller>() + ">" + GetCaller<Caller>() + "</color>");
+    }
     template <typename Caller>
-    static void D(std::string_view text) { engine::Log::Info(GetString(text, TryGetColor<Caller>(), GetCaller<Caller>())); }
+    static void D(std::string_view text) {
+        engine::Log::Info(GetString(text, TryGetColor<Caller>(), GetCaller<Caller>()));
+    }
     template <typename Caller>
     static void D(const engine::Color& color) {
         engine::Log::Info("<color=" + GetColor(color) + ">" + GetCaller<Caller>() + "</color>");
@@ -50,7 +54,9 @@ public:
 
     template <typename Caller>
     static std::string TryGetColor() {
-        if constexpr (requires { { &Caller::debugColor } -> std::same_as<engine::Color*>; }) {
+        if constexpr (requires {
+                          { &Caller::debugColor } -> std::same_as<engine::Color*>;
+                      }) {
             const engine::Color& c = Caller::debugColor;
             if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) return kFallbackColor;
             return GetColor(c);
@@ -60,30 +66,24 @@ public:
     }
     template <typename Caller>
     static std::string GetCaller() {
-        if constexpr (requires { Caller::DLogName(); })
-            return std::string(Caller::DLogName());
-        else
-            return Caller::StaticType().name;
+        if constexpr (requires { Caller::DLogName(); }) return std::string(Caller::DLogName());
+        else return Caller::StaticType().name;
     }
 
     // Message text: a plain text as it is, or "{0}"-style placeholders filled (bools as True/False).
     static std::string Format(std::string_view text) { return std::string(text); }
     template <typename A>
-    using FormatArg =
-        std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, bool>, std::string_view, const std::remove_reference_t<A>&>;
+    using FormatArg = std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, bool>, std::string_view, const std::remove_reference_t<A>&>;
     template <typename... A>
-        requires(sizeof...(A) > 0)
-    static std::string Format(fmt::format_string<FormatArg<A>...> f, A&&... a) {
+    requires(sizeof...(A) > 0) static std::string Format(fmt::format_string<FormatArg<A>...> f, A&&... a) {
         return fmt::format(f, Arg(a)...);
     }
 
 private:
     template <typename A>
     static FormatArg<A> Arg(const A& a) {
-        if constexpr (std::is_same_v<A, bool>)
-            return a ? std::string_view("True") : std::string_view("False");
-        else
-            return a;
+        if constexpr (std::is_same_v<A, bool>) return a ? std::string_view("True") : std::string_view("False");
+        else return a;
     }
 };
 
@@ -111,15 +111,15 @@ public:                                                           \
 private:
 
 // Guarded line in the class's colour; nothing is formatted while the switch is off.
-#define DLOG(...)                                                         \
-    do {                                                                  \
-        if (isDebug) ::DLog::D<DLogSelf>(::DLog::Format(__VA_ARGS__));    \
+#define DLOG(...)                                                      \
+    do {                                                               \
+        if (isDebug) ::DLog::D<DLogSelf>(::DLog::Format(__VA_ARGS__)); \
     } while (false)
 
 // Guarded line in an explicit colour.
-#define DLOG_COLOR(color, ...)                                                   \
-    do {                                                                         \
-        if (isDebug) ::DLog::D<DLogSelf>(::DLog::Format(__VA_ARGS__), (color));  \
+#define DLOG_COLOR(color, ...)                                                  \
+    do {                                                                        \
+        if (isDebug) ::DLog::D<DLogSelf>(::DLog::Format(__VA_ARGS__), (color)); \
     } while (false)
 
 // The start-up line "<Class>.DebugEnabled".

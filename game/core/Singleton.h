@@ -29,12 +29,11 @@ enum class SingletonDuplicate {
 };
 
 enum class SingletonInit {
-    Once,        // Initialize runs once per stored instance
-    EveryCreate, // every created script re-runs Init, and Init always runs Initialize
+    Once,         // Initialize runs once per stored instance
+    EveryCreate,  // every created script re-runs Init, and Init always runs Initialize
 };
 
-template <typename T, SingletonDuplicate Duplicate = SingletonDuplicate::LogAndDestroy,
-          SingletonInit InitMode = SingletonInit::Once>
+template <typename T, SingletonDuplicate Duplicate = SingletonDuplicate::LogAndDestroy, SingletonInit InitMode = SingletonInit::Once>
 class Singleton : public engine::Script {
 public:
     static inline engine::Ref<T> _instance;
@@ -90,10 +89,11 @@ protected:
 
 private:
     static T* Find() {
-        if constexpr (requires { { T::FindSingleton() } -> std::convertible_to<T*>; })
+        if constexpr (requires {
+                          { T::FindSingleton() } -> std::convertible_to<T*>;
+                      })
             return T::FindSingleton();
-        else
-            return FindFirstInScene();
+        else return FindFirstInScene();
     }
 
     // The first script of the type, in creation order, on a scene node whose own flag and every

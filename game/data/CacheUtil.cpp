@@ -24,10 +24,8 @@ auto GetCached(M& map, std::string_view key, Read read) {
 template <typename M, typename V>
 void Put(M& map, std::string_view key, V&& value) {
     auto it = map.find(key);
-    if (it == map.end())
-        map.emplace(std::string(key), std::forward<V>(value));
-    else
-        it->second = std::forward<V>(value);
+    if (it == map.end()) map.emplace(std::string(key), std::forward<V>(value));
+    else it->second = std::forward<V>(value);
 }
 }  // namespace
 

@@ -77,9 +77,12 @@ double MainData::GetOfflineRewardValue() {
 
 double MainData::GetRewardText(RewardType _rewardType) {
     switch (_rewardType) {
-        case RewardType::Level: return GetLevelRewardValue();
-        case RewardType::MiniGame: return GetMiniGameRewardValue();
-        case RewardType::Offline: return GetOfflineRewardValue();
+        case RewardType::Level:
+            return GetLevelRewardValue();
+        case RewardType::MiniGame:
+            return GetMiniGameRewardValue();
+        case RewardType::Offline:
+            return GetOfflineRewardValue();
     }
     return 0;
 }
@@ -87,9 +90,15 @@ double MainData::GetRewardText(RewardType _rewardType) {
 void MainData::AddReward(RewardType rewardType, float _multi) {
     double amount = 0;
     switch (rewardType) {
-        case RewardType::Level: amount = static_cast<double>(_multi) * GetLevelRewardValue(); break;
-        case RewardType::MiniGame: amount = static_cast<double>(_multi) * GetMiniGameRewardValue(); break;
-        case RewardType::Offline: amount = GetOfflineRewardValue() * static_cast<double>(_multi); break;
+        case RewardType::Level:
+            amount = static_cast<double>(_multi) * GetLevelRewardValue();
+            break;
+        case RewardType::MiniGame:
+            amount = static_cast<double>(_multi) * GetMiniGameRewardValue();
+            break;
+        case RewardType::Offline:
+            amount = GetOfflineRewardValue() * static_cast<double>(_multi);
+            break;
     }
     DLOG("MainData.GetReward({0},{1},money:{2}", static_cast<int>(rewardType), _multi, amount);
     AddMoney(amount);

@@ -41,9 +41,9 @@ public:
     int timeToReward = 0;           // seconds of absence to reward
     double ips = 0;                 // income per second
     float offlineIncomeMul = 1;
-    bool isVibration = true;        // loaded by GameManager
+    bool isVibration = true;  // loaded by GameManager
     GameState gameState = GameState::TapToStartWindow;
-    bool startWithMoney = false;    // designer: first-run money 8000 instead of 200
+    bool startWithMoney = false;  // designer: first-run money 8000 instead of 200
     int netUpgradeLevel = 0;
     int earningUpgradeLevel = 0;
     int speedUpgradeLevel = 0;

@@ -13,9 +13,9 @@ engine::SettingsStore& Store() { return engine::SettingsStore::Current(); }
 }  // namespace
 
 // The line comes before the store operation, and is formatted only while the switch is on.
-#define PP_LOG(...)                                                                          \
-    do {                                                                                     \
-        if (IsShowPrefsStore) ::DLog::D<PrefsStore>(::DLog::Format(__VA_ARGS__), kRed);      \
+#define PP_LOG(...)                                                                     \
+    do {                                                                                \
+        if (IsShowPrefsStore) ::DLog::D<PrefsStore>(::DLog::Format(__VA_ARGS__), kRed); \
     } while (false)
 
 void PrefsStore::SetInt(std::string_view key, int i) {

@@ -59,9 +59,7 @@ std::optional<std::string> Utility::FormatK(double target, std::string_view lowD
                                             bool isIgnoreLowDecWhenLessThanMinValue, bool autoFormat) {
     if (target < maxValue) {
         std::string_view format = lowDecimalFormat;
-        if (isIgnoreLowDecWhenLessThanMinValue &&
-            ((target > -minValue && target < 0) || (target > 0 && target < minValue)))
-            format = "N0";
+        if (isIgnoreLowDecWhenLessThanMinValue && ((target > -minValue && target < 0) || (target > 0 && target < minValue))) format = "N0";
         return FormatNumber(target, format);
     }
     double v = target / 1000;
@@ -173,12 +171,9 @@ double Utility::RoundToXFromEnd(double num, int digits) {
 
 double Utility::RoundToXFromEnd(double num) {
     double step = 10;
-    if (num > 10000000000.0)
-        step = 10000;
-    else if (num > 10000000.0)
-        step = 1000;
-    else if (num > 10000.0)
-        step = 100;
+    if (num > 10000000000.0) step = 10000;
+    else if (num > 10000000.0) step = 1000;
+    else if (num > 10000.0) step = 100;
     return std::nearbyint(num / step) * step;
 }
 

@@ -22,8 +22,7 @@ public:
     // Money text with a magnitude suffix ("840", "1.23k", "150M"); none beyond the suffix table.
     // The game's usual arguments are ("N0", 1000, 1000, false, true).
     static std::optional<std::string> FormatK(double target, std::string_view lowDecimalFormat = "N0", int maxValue = 1000,
-                                              int minValue = 1000, bool isIgnoreLowDecWhenLessThanMinValue = false,
-                                              bool autoFormat = true);
+                                              int minValue = 1000, bool isIgnoreLowDecWhenLessThanMinValue = false, bool autoFormat = true);
     // "mm:ss", or "h:mm:ss" from one hour on (hours not wrapped at 24), of seconds + 1.
     static std::string ConvertToTime(float seconds);
     // "2 days, 3 hours, 5 seconds"; none while no last-exit time is stored.

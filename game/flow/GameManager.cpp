@@ -67,10 +67,8 @@ void WithUI(F&& f) {
 
 template <typename F>
 void WithLevels(F&& f) {
-    if (LevelManager* lm = LevelManager::Instance())
-        f(*lm);
-    else
-        engine::Log::Error("GameManager: the scene has no LevelManager");
+    if (LevelManager* lm = LevelManager::Instance()) f(*lm);
+    else engine::Log::Error("GameManager: the scene has no LevelManager");
 }
 
 void EnableCameraMover() {

@@ -34,10 +34,10 @@ public:
     engine::Ref<engine::Node> cameraTransform;         // the main camera; taken on first use
     float onClick_RestartDelay = 0;                    // game time before which a restart press is dropped
     OnChangeBool<bool> isBigChange;
-    bool isBig = false;         // designer: enlarged figures
-    float guySize = 1.5f;       // figure scale published while isBig is on
-    float rollerSize = 0.66f;   // roller scale published while isBig is on
-    bool isWithoutUI = false;   // designer: hide the UI by scaling the UI manager's first child to zero
+    bool isBig = false;        // designer: enlarged figures
+    float guySize = 1.5f;      // figure scale published while isBig is on
+    float rollerSize = 0.66f;  // roller scale published while isBig is on
+    bool isWithoutUI = false;  // designer: hide the UI by scaling the UI manager's first child to zero
     OnChangeBool<bool> isWithoutUIChange;
 
     // Scales published for the scene (1 unless isBig).

@@ -49,7 +49,8 @@ public:
     }
 
     // The first clip event of the controller calling `op`, or null.
-    static const engine::ClipEvent* FindEvent(const AnimatorController& c, const std::string& op, const engine::AnimationClip** clipOut = nullptr) {
+    static const engine::ClipEvent* FindEvent(const AnimatorController& c, const std::string& op,
+                                              const engine::AnimationClip** clipOut = nullptr) {
         for (auto& s : c.states) {
             if (!s.clip) continue;
             for (auto& e : s.clip->events)
@@ -76,7 +77,8 @@ public:
         // The panel hides once t is exactly 1, so the clip must write 1 before it completes.
         const engine::ClipCurve* tCurve = nullptr;
         for (auto& cv : clip->curves)
-            if (cv.target == engine::ClipTarget::ScriptField && cv.path.empty() && cv.scriptType == "CutMinigame" && cv.name == "t") tCurve = &cv;
+            if (cv.target == engine::ClipTarget::ScriptField && cv.path.empty() && cv.scriptType == "CutMinigame" && cv.name == "t")
+                tCurve = &cv;
         if (!tCurve || tCurve->curve.length() == 0) {
             Fail(n, "the clip calling CompleteMiniGame does not animate CutMinigame.t");
             return;
@@ -97,7 +99,8 @@ public:
         if (!hc) {
             Fail(hand, "the hand has no Animator with a controller");
         } else {
-            for (const char* f : {"Finger_1", "Finger_2", "Finger_3", "Finger_4"}) NeedParameter(hand, *hc, f, AnimatorParameterType::Trigger);
+            for (const char* f : {"Finger_1", "Finger_2", "Finger_3", "Finger_4"})
+                NeedParameter(hand, *hc, f, AnimatorParameterType::Trigger);
             NeedEvent(hand, *hc, "PlayFingerAnimation");
         }
         std::vector<FingerController*> fingers = level.node().GetScriptsInChildren<FingerController>(true);
@@ -108,7 +111,8 @@ public:
             right += f->isCorrectFinger ? 1 : 0;
             if (!f->node().GetScript<engine::Collider>()) Fail(f->node(), "a finger needs a collider to be tapped");
         }
-        if (fingers.size() != 4 || types.size() != 4) Fail(level.node(), "a fingers level needs four FingerControllers, one of each finger");
+        if (fingers.size() != 4 || types.size() != 4)
+            Fail(level.node(), "a fingers level needs four FingerControllers, one of each finger");
         if (right != 1) Fail(level.node(), "exactly one finger must be the right one, found " + std::to_string(right));
     }
 
@@ -120,8 +124,7 @@ public:
         const engine::Node& hand = level.handAnimatorController->node();
         if (const AnimatorController* hc = ControllerOf(hand))
             NeedParameter(hand, *hc, HandAnimatorController::TONGUE_ANIMATOR_TRIGGER, AnimatorParameterType::Trigger);
-        else
-            Fail(hand, "the hand has no Animator with a controller");
+        else Fail(hand, "the hand has no Animator with a controller");
     }
 
     void CheckLevel(engine::Node& root) {

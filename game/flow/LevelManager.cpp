@@ -37,8 +37,9 @@ void LevelManager::CreateLevel(int index, bool isRewriteMainDataLevelId) {
     if (count > 0 && index > count - 1) currentIndex = index % count;
 
     if (alwaysLoadLevelId != -1) {
-        engine::Log::WarningF("<color=yellow>Caution, alwaysLoadLevelId is not -1, so it will load always the same level! levelId: {}</color>",
-                              alwaysLoadLevelId);
+        engine::Log::WarningF(
+            "<color=yellow>Caution, alwaysLoadLevelId is not -1, so it will load always the same level! levelId: {}</color>",
+            alwaysLoadLevelId);
         currentIndex = alwaysLoadLevelId;
     }
 
@@ -75,8 +76,7 @@ void LevelManager::CreateLevel(int index, bool isRewriteMainDataLevelId) {
     if (BackgroundScript* bg = BackgroundScript::Instance()) {
         if (currentIndex < static_cast<int>(db->backgroundColors.size()))
             bg->SetMaterial(db->backgroundColors[static_cast<size_t>(currentIndex)]);
-        else
-            engine::Log::InfoF("Cant create bg for level with index {}", currentIndex);
+        else engine::Log::InfoF("Cant create bg for level with index {}", currentIndex);
     }
 
     Level::Instance = currentLevel;

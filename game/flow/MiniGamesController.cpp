@@ -67,10 +67,8 @@ void MiniGamesController::StartFirstMiniGame() {
     }
     SetNodeActive(idleCharacter, false);
     currentMinigameIndex = 0;
-    if (MinigameBase* game = currentMinigame())
-        game->StartMiniGame();
-    else
-        engine::Log::Warning("MiniGamesController: no mini-game to start in " + node().name());
+    if (MinigameBase* game = currentMinigame()) game->StartMiniGame();
+    else engine::Log::Warning("MiniGamesController: no mini-game to start in " + node().name());
 }
 
 void MiniGamesController::StartNextMiniGame() {
@@ -89,10 +87,8 @@ void MiniGamesController::LevelComplete() {
         engine::Log::Warning("MiniGamesController: the sequence ended without a current level");
         return;
     }
-    if (level->IsHappyEnd())
-        HappyEnd();
-    else
-        SadEnd();
+    if (level->IsHappyEnd()) HappyEnd();
+    else SadEnd();
 }
 
 void MiniGamesController::HappyEnd() {

@@ -15,9 +15,9 @@ class MinigameBase;
 class MiniGamesController : public engine::Script {
     ENGINE_SCRIPT(MiniGamesController)
 public:
-    engine::Ref<engine::Node> idleCharacter;  // shown until the sequence starts
+    engine::Ref<engine::Node> idleCharacter;           // shown until the sequence starts
     std::vector<engine::Ref<MinigameBase>> minigames;  // in play order
-    engine::Ref<engine::ParticleSystem> confetti;  // played at the happy ending
+    engine::Ref<engine::ParticleSystem> confetti;      // played at the happy ending
     engine::Ref<engine::Node> completePlayerNode;
     engine::Ref<engine::Node> characterNode;
     engine::Ref<engine::Node> cameraLevelCompleteTransform;

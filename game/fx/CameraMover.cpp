@@ -99,18 +99,14 @@ void CameraMover::OnLateUpdate() {
     }
     engine::Vec3 camPosition = transform().position();
     if (isMoveToDefaultPosition) {
-        if (engine::math::Distance(camPosition, defaultPosition) > reachDistance)
-            MoveTowards(defaultPosition, defaultRotation);
-        else
-            isMove = false;
+        if (engine::math::Distance(camPosition, defaultPosition) > reachDistance) MoveTowards(defaultPosition, defaultRotation);
+        else isMove = false;
         return;
     }
     engine::Vec3 targetPosition = currentTarget->transform.position();
     bool reached = !isAlwaysMoving && engine::math::SqrDistance(camPosition, targetPosition) < reachDistance;
-    if (reached)
-        isMove = false;
-    else
-        MoveTowards(targetPosition, currentTarget->transform.rotation());
+    if (reached) isMove = false;
+    else MoveTowards(targetPosition, currentTarget->transform.rotation());
 }
 
 void CameraMover::MoveTowards(engine::Vec3 goalPosition, engine::Quat goalRotation) {

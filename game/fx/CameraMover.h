@@ -15,9 +15,9 @@ class CameraMover : public Singleton<CameraMover, SingletonDuplicate::SilentDest
     DLOG_SWITCH(CameraMover)
 public:
     // ---- scene values ----
-    bool isAlwaysMoving = true;   // a target is never counted as reached: follow it every frame
-    float smooth = 1;             // easing speed, per second; overwritten by every SetAndMoveToTarget
-    float reachDistance = 0.05f;  // arrival threshold (squared distance for targets, distance for the default pose)
+    bool isAlwaysMoving = true;               // a target is never counted as reached: follow it every frame
+    float smooth = 1;                         // easing speed, per second; overwritten by every SetAndMoveToTarget
+    float reachDistance = 0.05f;              // arrival threshold (squared distance for targets, distance for the default pose)
     engine::Ref<engine::Node> defaultViewTr;  // first target, taken at start-up
 
     // ---- run-time state ----

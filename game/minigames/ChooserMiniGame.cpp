@@ -7,9 +7,7 @@
 
 ENGINE_REGISTER_SCRIPT_BASE(ChooserMiniGame, MinigameBase)
 
-void ChooserMiniGame::Describe(engine::TypeBuilder<ChooserMiniGame>& t) {
-    t.Field("chooserType", &ChooserMiniGame::chooserType);
-}
+void ChooserMiniGame::Describe(engine::TypeBuilder<ChooserMiniGame>& t) { t.Field("chooserType", &ChooserMiniGame::chooserType); }
 
 // An unbound button is a fault of the layout: the dead Ref throws and the engine logs it.
 engine::Button* ChooserMiniGame::correctButton() const {
@@ -29,10 +27,8 @@ engine::Button* ChooserMiniGame::uncorrectButton() const {
 void ChooserMiniGame::StartMiniGame() {
     InitButtons();
     if (UIManager* ui = UIManager::Instance()) {
-        if (chooserType == ChooserType::MARRIAGE)
-            ui->ShowMarriageChooserMinigamePanel();
-        else if (chooserType == ChooserType::PREGNANCY)
-            ui->ShowPregnancyChooserMinigamePanel();
+        if (chooserType == ChooserType::MARRIAGE) ui->ShowMarriageChooserMinigamePanel();
+        else if (chooserType == ChooserType::PREGNANCY) ui->ShowPregnancyChooserMinigamePanel();
     }
     MinigameBase::StartMiniGame();
 }
@@ -62,10 +58,8 @@ void ChooserMiniGame::Answer(bool isHappyEnd) {
 
 void ChooserMiniGame::CompleteMiniGame() {
     if (UIManager* ui = UIManager::Instance()) {
-        if (chooserType == ChooserType::MARRIAGE)
-            ui->HideMarriageChooserMinigamePanel();
-        else if (chooserType == ChooserType::PREGNANCY)
-            ui->HidePregnancyChooserMinigamePanel();
+        if (chooserType == ChooserType::MARRIAGE) ui->HideMarriageChooserMinigamePanel();
+        else if (chooserType == ChooserType::PREGNANCY) ui->HidePregnancyChooserMinigamePanel();
     }
     MinigameBase::CompleteMiniGame();
 }

@@ -45,10 +45,8 @@ void FingersMinigame::CastRay() {
     LevelManager* levels = LevelManager::Instance();
     Level* level = levels ? levels->currentLevel.get() : nullptr;
     HandAnimatorController* hand = level ? level->HandAnimator() : nullptr;
-    if (hand)
-        hand->PlayFingersAnimation(finger->TypeOfFinger(), this);
-    else
-        engine::Log::Error("FingersMinigame: the current level has no handAnimatorController");
+    if (hand) hand->PlayFingersAnimation(finger->TypeOfFinger(), this);
+    else engine::Log::Error("FingersMinigame: the current level has no handAnimatorController");
     finger->SetIsOpened(true);
     if (finger->IsCorrectFinger()) {
         if (UIManager* ui = UIManager::Instance()) ui->HideFingersMinigamePanel();

@@ -18,7 +18,7 @@ public:
     static constexpr const char* FINGER_3_ANIMATOR_TRIGGER = "Finger_3";
     static constexpr const char* FINGER_4_ANIMATOR_TRIGGER = "Finger_4";
 
-    bool isCatchRaycast = false;          // taps are read while set
+    bool isCatchRaycast = false;             // taps are read while set
     engine::Ref<engine::Camera> mainCamera;  // found at creation
 
     void OnCreate() override;

@@ -26,10 +26,8 @@ void PushMinigame::OnUpdate() {
     if (UIManager* ui = UIManager::Instance()) ui->HidePushMinigamePanel();
     LevelManager* levels = LevelManager::Instance();
     Level* level = levels ? levels->currentLevel.get() : nullptr;
-    if (HandAnimatorController* hand = level ? level->HandAnimator() : nullptr)
-        hand->PlayPushAnimation();
-    else
-        engine::Log::Error("PushMinigame: the current level has no handAnimatorController");
+    if (HandAnimatorController* hand = level ? level->HandAnimator() : nullptr) hand->PlayPushAnimation();
+    else engine::Log::Error("PushMinigame: the current level has no handAnimatorController");
     SetEnabled(false);
     // The scheduler outlives this level; a level destroyed within the delay (a restart) must
     // not hand over to the next level's sequence.

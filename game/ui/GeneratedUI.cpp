@@ -46,10 +46,14 @@ std::string GeneratedUI::NodeNameOf(const std::string& field) {
 
 const char* GeneratedUI::KindName(ElementKind k) {
     switch (k) {
-        case ElementKind::Node: return "node";
-        case ElementKind::Image: return "image";
-        case ElementKind::Button: return "button";
-        case ElementKind::Text: return "text";
+        case ElementKind::Node:
+            return "node";
+        case ElementKind::Image:
+            return "image";
+        case ElementKind::Button:
+            return "button";
+        case ElementKind::Text:
+            return "text";
     }
     return "node";
 }
@@ -65,8 +69,7 @@ const std::vector<GeneratedUI::PanelContract>& GeneratedUI::Contract() {
             // UIManager drives the mini-game panels' controllers directly, and always hides the
             // status bar instantly; the others may fall back to scaling.
             c.needsController = n == "PlayerStatusPanel" || n == "CutMinigamePanel" || n == "FingersMinigamePanel" ||
-                                n == "PushMinigamePanel" || n == "MarriageChooserMinigamePanel" ||
-                                n == "PregnancyChooserMinigamePanel";
+                                n == "PushMinigamePanel" || n == "MarriageChooserMinigamePanel" || n == "PregnancyChooserMinigamePanel";
             c.needsIdle = n == "PlayerStatusPanel" || n == "TapToStartPanel" || n == "LevelRewardPanel" || n == "UpgradesPanel";
             P::Elements([&](const char* field, auto member) {
                 using R = std::remove_reference_t<decltype(std::declval<P&>().*member)>;
@@ -74,9 +77,8 @@ const std::vector<GeneratedUI::PanelContract>& GeneratedUI::Contract() {
             });
             out.push_back(std::move(c));
         };
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            (add(std::type_identity<std::tuple_element_t<I, PanelTypes>>{}), ...);
-        }(std::make_index_sequence<std::tuple_size_v<PanelTypes>>{});
+        [&]<size_t... I>(std::index_sequence<I...>) { (add(std::type_identity<std::tuple_element_t<I, PanelTypes>>{}), ...); }
+        (std::make_index_sequence<std::tuple_size_v<PanelTypes>>{});
         return out;
     }();
     return contract;
@@ -93,10 +95,8 @@ std::vector<GeneratedUI::BoundElement> GeneratedUI::Bindings() {
         P::Elements([&](const char* field, auto member) {
             auto& ref = p.*member;
             engine::Node* n = nullptr;
-            if constexpr (std::is_same_v<std::decay_t<decltype(ref)>, engine::Ref<engine::Node>>)
-                n = ref.get();
-            else
-                n = ref ? &ref->node() : nullptr;
+            if constexpr (std::is_same_v<std::decay_t<decltype(ref)>, engine::Ref<engine::Node>>) n = ref.get();
+            else n = ref ? &ref->node() : nullptr;
             out.push_back({P::kName, field, n});
         });
     });
@@ -163,14 +163,13 @@ void GeneratedUI::LinkSlots(const char* panel, engine::Ref<engine::Node>& curren
 // ---- showing and hiding ----
 
 void GeneratedUI::SetPanelActiveSlots(const char* panel, const engine::Ref<engine::Node>& current,
-                                      const engine::Ref<engine::Animator>& animator,
-                                      const engine::Ref<engine::Image>* background, bool value, bool isInstant) {
+                                      const engine::Ref<engine::Animator>& animator, const engine::Ref<engine::Image>* background,
+                                      bool value, bool isInstant) {
     // An unbound panel was reported by LinkAll ("Cant init current panel"); the game goes on without it.
     if (!current) return;
     if (!animator) {
         engine::Node* child = current->GetChild(0);
-        if (!child)
-            throw engine::MissingReference(std::string(panel) + " has no animation controller and no child to scale");
+        if (!child) throw engine::MissingReference(std::string(panel) + " has no animation controller and no child to scale");
         const engine::Vec3 scale = value ? engine::Vec3(1, 1, 1) : engine::Vec3(0, 0, 0);
         child->transform.SetLocalScale(scale);
         if (background) (*background)->node().transform.SetLocalScale(scale);
@@ -226,20 +225,28 @@ engine::Node* FindFirstNamed(engine::Node& n, const std::string& name, bool incl
 
 bool HasWidget(const engine::Node& n, GeneratedUI::ElementKind kind) {
     switch (kind) {
-        case GeneratedUI::ElementKind::Node: return true;
-        case GeneratedUI::ElementKind::Image: return n.GetScript<engine::Image>() != nullptr;
-        case GeneratedUI::ElementKind::Button: return n.GetScript<engine::Button>() != nullptr;
-        case GeneratedUI::ElementKind::Text: return n.GetScript<engine::Text>() != nullptr;
+        case GeneratedUI::ElementKind::Node:
+            return true;
+        case GeneratedUI::ElementKind::Image:
+            return n.GetScript<engine::Image>() != nullptr;
+        case GeneratedUI::ElementKind::Button:
+            return n.GetScript<engine::Button>() != nullptr;
+        case GeneratedUI::ElementKind::Text:
+            return n.GetScript<engine::Text>() != nullptr;
     }
     return true;
 }
 
 const char* WidgetType(GeneratedUI::ElementKind kind) {
     switch (kind) {
-        case GeneratedUI::ElementKind::Image: return "Image";
-        case GeneratedUI::ElementKind::Button: return "Button";
-        case GeneratedUI::ElementKind::Text: return "Text";
-        default: return "";
+        case GeneratedUI::ElementKind::Image:
+            return "Image";
+        case GeneratedUI::ElementKind::Button:
+            return "Button";
+        case GeneratedUI::ElementKind::Text:
+            return "Text";
+        default:
+            return "";
     }
 }
 
@@ -265,10 +272,8 @@ std::vector<std::string> GeneratedUI::CheckPanels(const std::vector<engine::Node
         const std::string rootPath = root->Path();
         engine::Animator* anim = root->GetScript<engine::Animator>();
         if (!anim) {
-            if (pc.needsController)
-                err(rootPath, "panel needs an Animator whose controller has the bool parameter \"IsShow\"");
-            else if (root->childCount() == 0)
-                err(rootPath, "panel without an Animator needs a child node to scale");
+            if (pc.needsController) err(rootPath, "panel needs an Animator whose controller has the bool parameter \"IsShow\"");
+            else if (root->childCount() == 0) err(rootPath, "panel without an Animator needs a child node to scale");
         } else if (!anim->controller) {
             err(rootPath, "the panel's Animator has no controller");
         } else {
@@ -282,8 +287,8 @@ std::vector<std::string> GeneratedUI::CheckPanels(const std::vector<engine::Node
         for (const ElementContract& ec : pc.elements) {
             engine::Node* n = FindFirstNamed(*root, ec.nodeName, false);
             if (!n) {
-                err(rootPath + "/" + ec.nodeName, std::string("missing ") + KindName(ec.kind) + " node \"" + ec.nodeName +
-                                                      "\" (field " + ec.field + ") below the panel");
+                err(rootPath + "/" + ec.nodeName,
+                    std::string("missing ") + KindName(ec.kind) + " node \"" + ec.nodeName + "\" (field " + ec.field + ") below the panel");
             } else if (!HasWidget(*n, ec.kind)) {
                 err(n->Path(), std::string("node has no ") + WidgetType(ec.kind) + " (field " + ec.field + ")");
             }

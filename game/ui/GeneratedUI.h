@@ -42,10 +42,10 @@ public:
         ElementKind kind;
     };
     struct PanelContract {
-        std::string name;       // root node name, "TapToStartPanel"
-        int k = 0;              // 1-based place in the panel order
-        bool needsController;   // shown and hidden through its controller only
-        bool needsIdle;         // hidden instantly by the game, so its controller needs "Idle"
+        std::string name;      // root node name, "TapToStartPanel"
+        int k = 0;             // 1-based place in the panel order
+        bool needsController;  // shown and hidden through its controller only
+        bool needsIdle;        // hidden instantly by the game, so its controller needs "Idle"
         std::vector<ElementContract> elements;
     };
     static const std::vector<PanelContract>& Contract();
@@ -436,7 +436,9 @@ public:
         fn(self.marriageChooserMinigamePanel);
         fn(self.pregnancyChooserMinigamePanel);
     }
-    using PanelTypes = std::tuple<SideBoostButtonPanel, RouletteWinPanel, TapToStartPanel, LevelRewardPanel, LevelLosePanel, PlayerStatusPanel, UpgradesPanel, CutMinigamePanel, FingersMinigamePanel, PushMinigamePanel, MarriageChooserMinigamePanel, PregnancyChooserMinigamePanel>;
+    using PanelTypes = std::tuple<SideBoostButtonPanel, RouletteWinPanel, TapToStartPanel, LevelRewardPanel, LevelLosePanel,
+                                  PlayerStatusPanel, UpgradesPanel, CutMinigamePanel, FingersMinigamePanel, PushMinigamePanel,
+                                  MarriageChooserMinigamePanel, PregnancyChooserMinigamePanel>;
 
     engine::Ref<engine::Node> canvas;  // "MainCanvas"
 
@@ -512,7 +514,7 @@ private:
     static void LinkSlots(const char* panel, engine::Ref<engine::Node>& current, engine::Ref<engine::Animator>& animator,
                           ElementSlot* slots, size_t count);
     static void SetPanelActiveSlots(const char* panel, const engine::Ref<engine::Node>& current,
-                                    const engine::Ref<engine::Animator>& animator,
-                                    const engine::Ref<engine::Image>* background, bool value, bool isInstant);
+                                    const engine::Ref<engine::Animator>& animator, const engine::Ref<engine::Image>* background, bool value,
+                                    bool isInstant);
     void SetFirstChildScales(engine::Vec3 scale);
 };

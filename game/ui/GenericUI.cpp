@@ -30,9 +30,7 @@ void GenericUI::NameToggle(const engine::Ref<engine::Animator>& animator, const 
     animator->SetBool(parameter, !animator->GetBool(parameter));
 }
 
-void GenericUI::TriggerAnim(const engine::Ref<engine::Animator>& animator, const std::string& trigger) {
-    animator->SetTrigger(trigger);
-}
+void GenericUI::TriggerAnim(const engine::Ref<engine::Animator>& animator, const std::string& trigger) { animator->SetTrigger(trigger); }
 
 void GenericUI::ChangeText(const engine::Ref<engine::Text>& text, const std::string& value) { text->text = value; }
 
@@ -51,9 +49,7 @@ void GenericUI::ChangeTextFormat(const engine::Ref<engine::Text>& text, const st
 
 void GenericUI::UpdateFillAmount(const engine::Ref<engine::Image>& image, float value) { image->fillAmount = value; }
 
-void GenericUI::SetSprite(const engine::Ref<engine::Image>& image, const engine::Ref<engine::Asset>& sprite) {
-    image->sprite = sprite;
-}
+void GenericUI::SetSprite(const engine::Ref<engine::Image>& image, const engine::Ref<engine::Asset>& sprite) { image->sprite = sprite; }
 
 std::string GenericUI::FormatMoney(double value) {
     auto text = Utility::FormatK(value, "N0", 1000, 1000, false, true);

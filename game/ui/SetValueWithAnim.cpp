@@ -19,10 +19,8 @@ void SetValueWithAnim::OnUpdate() { Step(CacheUtil::Get(valueName, 0.0), engine:
 void SetValueWithAnim::Step(double target, double dt) {
     if (target == curValue) return;
     const double speed = animSpeed;
-    if (target < curValue)
-        currentValue = curValue - speed * dt * (curValue - target);
-    else
-        currentValue = curValue + (target - curValue) * speed * dt;
+    if (target < curValue) currentValue = curValue - speed * dt * (curValue - target);
+    else currentValue = curValue + (target - curValue) * speed * dt;
     if (valueText) valueText->text = GenericUI::FormatMoney(currentValue);
     curValue = currentValue;
 }

@@ -9,11 +9,11 @@
 class SetValueWithAnim : public engine::Script {
     ENGINE_SCRIPT(SetValueWithAnim)
 public:
-    std::string valueName;             // key of the stored double (default 0)
+    std::string valueName;                // key of the stored double (default 0)
     engine::Ref<engine::Text> valueText;  // optional
-    float animSpeed = 0.1f;            // per second, fraction of the remaining gap
-    double currentValue = 0;           // shown value
-    double curValue = 0;               // value of the previous frame
+    float animSpeed = 0.1f;               // per second, fraction of the remaining gap
+    double currentValue = 0;              // shown value
+    double curValue = 0;                  // value of the previous frame
 
     void OnStart() override;
     void OnUpdate() override;

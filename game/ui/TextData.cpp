@@ -11,15 +11,12 @@ void LoadField(const engine::Json& j, const char* key, T& out, engine::LoadConte
     if (!j.contains(key)) return;
     try {
         engine::FieldTraits<T>::Load(out, j[key], ctx);
-    } catch (const engine::ContentFieldError& e) {
-        throw engine::ContentFieldError(std::string("/") + key + ": " + e.what());
-    }
+    } catch (const engine::ContentFieldError& e) { throw engine::ContentFieldError(std::string("/") + key + ": " + e.what()); }
 }
 
-engine::AssetKindRegistration g_textDataKind(
-    "textData", [](const std::string&, const engine::Json* json, engine::LoadContext& ctx) -> std::unique_ptr<engine::Asset> {
-        return TextData::FromJson(*json, ctx);
-    });
+engine::AssetKindRegistration g_textDataKind("textData",
+                                             [](const std::string&, const engine::Json* json, engine::LoadContext& ctx)
+                                                 -> std::unique_ptr<engine::Asset> { return TextData::FromJson(*json, ctx); });
 
 }  // namespace
 

@@ -200,8 +200,7 @@ void UIManager::ShowLevelRewardPanel(float showNoThanksDelay) {
     showRewardButtonAction_ = CoroutineActions::ExecuteAction(showNoThanksDelay, [self] {
         if (!self) return;
         auto& panel = self->levelRewardPanel;
-        if (panel.current && panel.current->activeInHierarchy() && panel.levelRewardButton)
-            panel.levelRewardButton->node().SetActive(true);
+        if (panel.current && panel.current->activeInHierarchy() && panel.levelRewardButton) panel.levelRewardButton->node().SetActive(true);
     });
 }
 

@@ -8,10 +8,10 @@
 class VibrationButton : public engine::Script {
     ENGINE_SCRIPT(VibrationButton)
 public:
-    engine::Ref<engine::Button> button;     // opens and closes the strip
-    engine::Ref<engine::Button> buttonOn;   // switches vibration on; shown while it is off
-    engine::Ref<engine::Button> buttonOff;  // switches vibration off; shown while it is on
-    engine::Ref<engine::Animator> animator; // the strip, with states "Show" and "Hide"
+    engine::Ref<engine::Button> button;      // opens and closes the strip
+    engine::Ref<engine::Button> buttonOn;    // switches vibration on; shown while it is off
+    engine::Ref<engine::Button> buttonOff;   // switches vibration off; shown while it is on
+    engine::Ref<engine::Animator> animator;  // the strip, with states "Show" and "Hide"
     bool isOpenedSettings = false;
 
     void OnCreate() override;

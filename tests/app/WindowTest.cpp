@@ -32,7 +32,7 @@ using engine::Color;
 using testing_support::VirtualDisplay;
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr unsigned long kKeyF12 = 0xffc9;  // X keysym
+constexpr unsigned long kKeyF12 = 0xffc9;        // X keysym
 const Color kBackground{0.19f, 0.3f, 0.47f, 1};  // the fixture camera's default clear colour
 
 std::string ReadFile(const fs::path& p) {
@@ -147,7 +147,8 @@ Spot Locate(const nlohmann::json& scene, const std::string& path) {
         if (s["type"] == "RectTransform") {
             auto pos = s["fields"]["anchoredPosition"];
             float scale = static_cast<float>(kWidth) / 1080.0f;
-            return {path, static_cast<int>(kWidth / 2.0f + pos[0].get<float>() * scale), static_cast<int>(kHeight / 2.0f + pos[1].get<float>() * scale)};
+            return {path, static_cast<int>(kWidth / 2.0f + pos[0].get<float>() * scale),
+                    static_cast<int>(kHeight / 2.0f + pos[1].get<float>() * scale)};
         }
     return {path, -1, -1};
 }
@@ -159,8 +160,8 @@ bool IsBackground(Color c) {
 
 std::string Describe(const engine::Texture& t, const Spot& s) {
     Color c = t.GetPixel(s.x, s.y);
-    return s.path + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is (" + std::to_string(c.r) + ", " + std::to_string(c.g) +
-           ", " + std::to_string(c.b) + ")";
+    return s.path + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is (" + std::to_string(c.r) + ", " +
+           std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 class WindowTest : public ::testing::Test {
@@ -205,7 +206,8 @@ protected:
 };
 
 TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindowEndsTheRun) {
-    if (VirtualDisplay::XvfbPath().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it): no X server to open the window on";
+    if (VirtualDisplay::XvfbPath().empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it): no X server to open the window on";
     VirtualDisplay x;
     std::string why;
     ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
@@ -227,14 +229,17 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
     x.MovePointer(w, 2, 2);
 
     // The game starts on the tap-to-start panel (it grows in over a quarter second).
-    auto panelShown = [&](const engine::Texture& t) { return IsLit(t.GetPixel(tapButton.x, tapButton.y)) && IsLit(t.GetPixel(tapBackground.x, tapBackground.y)); };
+    auto panelShown = [&](const engine::Texture& t) {
+        return IsLit(t.GetPixel(tapButton.x, tapButton.y)) && IsLit(t.GetPixel(tapBackground.x, tapBackground.y));
+    };
     std::unique_ptr<engine::Texture> first = ShotWhen(x, p, panelShown);
     ASSERT_TRUE(first) << "F12 saved no screenshot: " << p.log();
     ASSERT_EQ(first->width(), kWidth);
     ASSERT_EQ(first->height(), kHeight);
     EXPECT_TRUE(IsLit(first->GetPixel(tapButton.x, tapButton.y))) << Describe(*first, tapButton);
     EXPECT_TRUE(IsLit(first->GetPixel(tapBackground.x, tapBackground.y))) << Describe(*first, tapBackground);
-    EXPECT_TRUE(IsBackground(first->GetPixel(moneyIcon.x, moneyIcon.y))) << "the player stats are hidden before the start: " << Describe(*first, moneyIcon);
+    EXPECT_TRUE(IsBackground(first->GetPixel(moneyIcon.x, moneyIcon.y)))
+        << "the player stats are hidden before the start: " << Describe(*first, moneyIcon);
     EXPECT_TRUE(IsBackground(first->GetPixel(3, 3))) << Describe(*first, {"corner", 3, 3});
     EXPECT_EQ(p.Count("OnClick_TapToStart"), 0u) << "started before any click: " << p.log();
 
@@ -243,7 +248,9 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
     ASSERT_TRUE(p.WaitForLog("GameManager: OnClick_TapToStart", 1, 30s)) << "the click did not reach the button: " << p.log();
 
     // The panel goes at once; the player stats come in.
-    auto started = [&](const engine::Texture& t) { return IsBackground(t.GetPixel(tapButton.x, tapButton.y)) && IsLit(t.GetPixel(moneyIcon.x, moneyIcon.y)); };
+    auto started = [&](const engine::Texture& t) {
+        return IsBackground(t.GetPixel(tapButton.x, tapButton.y)) && IsLit(t.GetPixel(moneyIcon.x, moneyIcon.y));
+    };
     std::unique_ptr<engine::Texture> after = ShotWhen(x, p, started);
     ASSERT_TRUE(after) << p.log();
     EXPECT_TRUE(IsBackground(after->GetPixel(tapButton.x, tapButton.y))) << Describe(*after, tapButton);

@@ -23,19 +23,24 @@ namespace {
 enum class Game { Cut, Fingers, Push, Tongue, Chooser };
 const char* GameName(Game g) {
     switch (g) {
-        case Game::Cut: return "cut";
-        case Game::Fingers: return "fingers";
-        case Game::Push: return "push";
-        case Game::Tongue: return "tongue";
-        case Game::Chooser: return "chooser";
+        case Game::Cut:
+            return "cut";
+        case Game::Fingers:
+            return "fingers";
+        case Game::Push:
+            return "push";
+        case Game::Tongue:
+            return "tongue";
+        case Game::Chooser:
+            return "chooser";
     }
     return "?";
 }
 
 struct LevelCase {
-    const char* name;          // template root, catalogue order
-    std::vector<Game> games;   // the mini-games in play order
-    bool marriage;             // the chooser's theme
+    const char* name;         // template root, catalogue order
+    std::vector<Game> games;  // the mini-games in play order
+    bool marriage;            // the chooser's theme
 };
 
 const std::vector<LevelCase> kLevels = {
@@ -55,9 +60,7 @@ constexpr float kMinFingerGapAt540 = 60;
 class ShippedLevel : public ShippedGameTest, public ::testing::WithParamInterface<int> {
 protected:
     const LevelCase& Case() const { return kLevels[static_cast<size_t>(GetParam())]; }
-    const char* ChooserPanel() const {
-        return Case().marriage ? "MarriageChooserMinigamePanel" : "PregnancyChooserMinigamePanel";
-    }
+    const char* ChooserPanel() const { return Case().marriage ? "MarriageChooserMinigamePanel" : "PregnancyChooserMinigamePanel"; }
 
     void StartLevel() {
         LoadGame();
@@ -106,8 +109,7 @@ protected:
         float minGap = w * kMinFingerGapAt540 / 540;
         for (size_t a = 0; a < points.size(); ++a)
             for (size_t b = a + 1; b < points.size(); ++b)
-                EXPECT_GE(glm::length(points[a] - points[b]), minGap)
-                    << fingers[a]->node().name() << " and " << fingers[b]->node().name();
+                EXPECT_GE(glm::length(points[a] - points[b]), minGap) << fingers[a]->node().name() << " and " << fingers[b]->node().name();
     }
 
     void PlayFingers(FingersMinigame& game) {
@@ -192,8 +194,8 @@ protected:
                 case Game::Chooser: {
                     auto* c = dynamic_cast<ChooserMiniGame*>(g);
                     ASSERT_NE(c, nullptr);
-                    EXPECT_EQ(c->chooserType, Case().marriage ? ChooserMiniGame::ChooserType::MARRIAGE
-                                                              : ChooserMiniGame::ChooserType::PREGNANCY);
+                    EXPECT_EQ(c->chooserType,
+                              Case().marriage ? ChooserMiniGame::ChooserType::MARRIAGE : ChooserMiniGame::ChooserType::PREGNANCY);
                     Answer(happy);
                     break;
                 }

@@ -88,9 +88,7 @@ TEST_F(MainSceneTest, StartsCleanlyWithTapToStartShownAndTheStatusBarHidden) {
     EXPECT_TRUE(Shown(Panel("TapToStartPanel")));
     EXPECT_EQ(In("TapToStartPanel", "TapToPlayText").GetScript<engine::Text>()->text, "TAP TO PLAY");
     for (const std::string& name : PanelNames())
-        if (name != "TapToStartPanel") {
-            EXPECT_TRUE(Hidden(Panel(name))) << name << " should start hidden";
-        }
+        if (name != "TapToStartPanel") { EXPECT_TRUE(Hidden(Panel(name))) << name << " should start hidden"; }
 }
 
 // Every panel opens to full size and closes back to its hidden Idle state through "IsShow",
@@ -104,9 +102,7 @@ TEST_F(MainSceneTest, EveryPanelOpensOnScreenAndClosesThroughIsShow) {
         anim.SetBool("IsShow", true);
         Seconds(0.4);
         EXPECT_TRUE(Shown(panel));
-        if (engine::Node* window = FindBelow(panel, "Window")) {
-            EXPECT_FLOAT_EQ(window->transform.localScale().x, 1);
-        }
+        if (engine::Node* window = FindBelow(panel, "Window")) { EXPECT_FLOAT_EQ(window->transform.localScale().x, 1); }
         WalkActive(panel, [&](engine::Node& n) {
             auto* g = n.GetScript<engine::Graphic>();
             if (!g) return;

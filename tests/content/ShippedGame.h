@@ -30,12 +30,13 @@ protected:
         Frames(30);  // the tap-to-start panel has shown
     }
 
-
     static engine::Node* FindDeep(engine::Node& from, const std::string& name) {
         engine::Node* found = nullptr;
-        from.Walk([&](engine::Node& n) {
-            if (!found && n.name() == name) found = &n;
-        }, true);
+        from.Walk(
+            [&](engine::Node& n) {
+                if (!found && n.name() == name) found = &n;
+            },
+            true);
         return found;
     }
     engine::Node* Panel(const std::string& name) const { return eng->FindNode("MainCanvas")->Find("UI/" + name); }

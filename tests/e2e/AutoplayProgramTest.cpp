@@ -101,7 +101,7 @@ protected:
         fs::remove_all(base, ec);
     }
     ProgramRun Autoplay(const std::vector<std::string>& extra, const fs::path& contentDir = {}) {
-        std::vector<std::string> args{"--headless", "--content", (contentDir.empty() ? content : contentDir).string(),
+        std::vector<std::string> args{"--headless", "--content",   (contentDir.empty() ? content : contentDir).string(),
                                       "--save-dir", save.string(), "--autoplay"};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunProgram(args, base / ("err" + std::to_string(++runs) + ".txt"));

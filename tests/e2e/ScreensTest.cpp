@@ -139,8 +139,9 @@ protected:
 TEST_F(ScreensTest, EachScreenOfTwoHappyLevelsShowsItsPanel) {
     AutoPlayer* bot = StartGame(AutoPlayer::Answer::Right, 2);
     // Level 1: cut, fingers, marriage question; level 2: push, tongue, pregnancy question.
-    const std::vector<std::string> panels = {"TapToStartPanel",   "CutMinigamePanel",  "FingersMinigamePanel", "MarriageChooserMinigamePanel",
-                                             "LevelRewardPanel",  "PushMinigamePanel", "PregnancyChooserMinigamePanel"};
+    const std::vector<std::string> panels = {
+        "TapToStartPanel",  "CutMinigamePanel",  "FingersMinigamePanel",         "MarriageChooserMinigamePanel",
+        "LevelRewardPanel", "PushMinigamePanel", "PregnancyChooserMinigamePanel"};
     auto seen = Capture(bot, panels);
     for (auto& name : panels) {
         SCOPED_TRACE(name);

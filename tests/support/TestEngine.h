@@ -18,8 +18,8 @@
 namespace testing_support {
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
-    auto base = std::filesystem::temp_directory_path() / ("tapstory-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(reinterpret_cast<uintptr_t>(&tag) & 0xffffff));
+    auto base = std::filesystem::temp_directory_path() /
+                ("tapstory-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(&tag) & 0xffffff));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
     return base;

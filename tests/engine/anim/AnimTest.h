@@ -17,9 +17,7 @@ protected:
     engine::AnimatorController* Controller(const std::string& path) {
         return engine::AssetDatabase::Current().Load<engine::AnimatorController>(path);
     }
-    engine::AnimationClip* Clip(const std::string& path) {
-        return engine::AssetDatabase::Current().Load<engine::AnimationClip>(path);
-    }
+    engine::AnimationClip* Clip(const std::string& path) { return engine::AssetDatabase::Current().Load<engine::AnimationClip>(path); }
 
     // Builds the tree off-scene, so the animator meets its controller when the node goes live.
     engine::Animator* AddAnimated(const std::string& controllerPath, const std::string& name = "Rig") {

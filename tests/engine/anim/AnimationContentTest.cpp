@@ -65,11 +65,10 @@ TEST_F(AnimationContentTest, MissingPathsAndOperationsAreReportedWhenTheClipIsBo
 }
 
 TEST_F(AnimationContentTest, AnimatorFieldsLoadFromASceneFile) {
-    auto roots = engine::SceneLoader::LoadRoots(
-        engine::Json::parse(R"([{ "name": "Cut", "scripts": [
+    auto roots = engine::SceneLoader::LoadRoots(engine::Json::parse(R"([{ "name": "Cut", "scripts": [
             { "type": "AnimTestTarget" },
             { "type": "Animator", "fields": { "controller": { "asset": "controllers/cut.json" }, "speed": 0.5 } } ] }])"),
-        "scenes/test.json", "/roots");
+                                                "scenes/test.json", "/roots");
     ASSERT_EQ(roots.size(), 1u);
     engine::Node* n = eng->AddToScene(std::move(roots[0]), scene);
     auto* a = n->GetScript<engine::Animator>();

@@ -30,21 +30,20 @@ AnimationCurve Json3(const char* text) { return AnimationCurve::FromJson(Json::p
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, CurveValues,
-    ::testing::Values(
-        CurveCase{"LinearMiddle", AnimationCurve::Linear(0, 0, 2, 4), 1, 2, 1e-6f},
-        CurveCase{"LinearBeforeStartClamps", AnimationCurve::Linear(0, 1, 1, 3), -5, 1, 0},
-        CurveCase{"LinearAfterEndIsExact", AnimationCurve::Linear(0, 0, 1, 1), 7, 1, 0},
-        CurveCase{"EaseInOutMiddle", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.5f, 0.5f, 1e-6f},
-        CurveCase{"EaseInOutStartsSlow", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.1f, 0.028f, 1e-4f},
-        CurveCase{"EaseInOutGivesOneAtOne", AnimationCurve::EaseInOut(0, 0, 1, 1), 1, 1, 0},
-        CurveCase{"ConstantHoldsTheKey", AnimationCurve::Constant(0, 2, 1, 5), 0.99f, 2, 0},
-        CurveCase{"ConstantSwitchesAtTheKey", AnimationCurve::Constant(0, 2, 1, 5), 1, 5, 0},
-        CurveCase{"SmoothInteriorSlopeIsCatmull", Json3(R"({"keys": [[0, 0], [1, 1], [2, 0]], "mode": "smooth"})"), 1, 1, 0},
-        CurveCase{"SmoothPassesThroughKeys", Json3(R"({"keys": [[0, 0], [1, 3], [3, 1]]})"), 3, 1, 0},
-        CurveCase{"LinearJsonThreeKeys", Json3(R"({"keys": [[0, 0], [1, 2], [2, 0]], "mode": "linear"})"), 1.5f, 1, 1e-6f},
-        CurveCase{"ExplicitTangents", Json3(R"({"keys": [[0, 0, 0, 1], [1, 1, 1, 0]]})"), 0.5f, 0.5f, 1e-6f},
-        CurveCase{"InfiniteTangentSteps", AnimationCurve({{0, 0, 0, INFINITY}, {1, 1, 0, 0}}), 0.5f, 0, 0},
-        CurveCase{"EmptyIsZero", AnimationCurve(), 3, 0, 0}),
+    ::testing::Values(CurveCase{"LinearMiddle", AnimationCurve::Linear(0, 0, 2, 4), 1, 2, 1e-6f},
+                      CurveCase{"LinearBeforeStartClamps", AnimationCurve::Linear(0, 1, 1, 3), -5, 1, 0},
+                      CurveCase{"LinearAfterEndIsExact", AnimationCurve::Linear(0, 0, 1, 1), 7, 1, 0},
+                      CurveCase{"EaseInOutMiddle", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.5f, 0.5f, 1e-6f},
+                      CurveCase{"EaseInOutStartsSlow", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.1f, 0.028f, 1e-4f},
+                      CurveCase{"EaseInOutGivesOneAtOne", AnimationCurve::EaseInOut(0, 0, 1, 1), 1, 1, 0},
+                      CurveCase{"ConstantHoldsTheKey", AnimationCurve::Constant(0, 2, 1, 5), 0.99f, 2, 0},
+                      CurveCase{"ConstantSwitchesAtTheKey", AnimationCurve::Constant(0, 2, 1, 5), 1, 5, 0},
+                      CurveCase{"SmoothInteriorSlopeIsCatmull", Json3(R"({"keys": [[0, 0], [1, 1], [2, 0]], "mode": "smooth"})"), 1, 1, 0},
+                      CurveCase{"SmoothPassesThroughKeys", Json3(R"({"keys": [[0, 0], [1, 3], [3, 1]]})"), 3, 1, 0},
+                      CurveCase{"LinearJsonThreeKeys", Json3(R"({"keys": [[0, 0], [1, 2], [2, 0]], "mode": "linear"})"), 1.5f, 1, 1e-6f},
+                      CurveCase{"ExplicitTangents", Json3(R"({"keys": [[0, 0, 0, 1], [1, 1, 1, 0]]})"), 0.5f, 0.5f, 1e-6f},
+                      CurveCase{"InfiniteTangentSteps", AnimationCurve({{0, 0, 0, INFINITY}, {1, 1, 0, 0}}), 0.5f, 0, 0},
+                      CurveCase{"EmptyIsZero", AnimationCurve(), 3, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnimationCurveTest, HintedSearchAgreesWithAFreshSearch) {
@@ -82,9 +81,7 @@ TEST_P(BadCurves, AreRefusedWithTheirPath) {
     try {
         AnimationCurve::FromJson(Json::parse(GetParam().json));
         FAIL() << "accepted";
-    } catch (const engine::ContentFieldError& e) {
-        EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
-    }
+    } catch (const engine::ContentFieldError& e) { EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what(); }
 }
 INSTANTIATE_TEST_SUITE_P(Curves, BadCurves,
                          ::testing::Values(BadCurve{"NotAnObject", "[1, 2]", "/: expected a curve"},
@@ -119,9 +116,7 @@ TEST_F(CurveFieldTest, CurveFieldLoadsAndSurvivesInstantiate) {
             { "type": "CurveHolder", "fields": { "weightCurve": { "keys": [[0]] } } } ] }])"),
                                        "scenes/bad.json", "/roots");
         FAIL() << "accepted";
-    } catch (const engine::ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("/keys/0"), std::string::npos) << e.what();
-    }
+    } catch (const engine::ContentError& e) { EXPECT_NE(std::string(e.what()).find("/keys/0"), std::string::npos) << e.what(); }
 }
 
 }  // namespace

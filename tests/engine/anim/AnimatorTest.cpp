@@ -50,7 +50,7 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
     EXPECT_FALSE(a->GetBool("Finger_1"));
     Frames(1);
     EXPECT_EQ(a->GetCurrentStateName(), "Finger");  // "any" does not re-enter the state it is in
-    Frames(40);                                       // exit time 1 of a 0.5 s clip
+    Frames(40);                                     // exit time 1 of a 0.5 s clip
     EXPECT_EQ(a->GetCurrentStateName(), "Idle");
 }
 

@@ -33,16 +33,15 @@ TEST_P(ClipEventSteps, FireOncePerCrossingInTimeOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ClipEventSteps,
-    ::testing::Values(
-        StepCase{"TimeZeroFiresOnTheFirstStep", {0.1f}, {"start"}},
-        StepCase{"SmallStepsFireEachOnce", {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, {"start", "quarter", "half"}},
-        StepCase{"OneStepOverSeveralEvents", {0.6f}, {"start", "quarter", "half"}},
-        StepCase{"LoopBoundaryEndsThePassThenStartsTheNext", {0.6f, 0.4f}, {"start", "quarter", "half", "end", "start"}},
-        StepCase{"OneFrameOverTwoLoops",
-                 {2.3f},
-                 {"start", "quarter", "half", "end", "start", "quarter", "half", "end", "start", "quarter"}},
-        StepCase{"ExactEventTimeFiresOnceNotTwice", {0.25f, 0.25f, 0.0f, 0.1f}, {"start", "quarter", "half"}},
-        StepCase{"ZeroStepsFireOnlyTheStart", {0.0f, 0.0f}, {"start"}}),
+    ::testing::Values(StepCase{"TimeZeroFiresOnTheFirstStep", {0.1f}, {"start"}},
+                      StepCase{"SmallStepsFireEachOnce", {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, {"start", "quarter", "half"}},
+                      StepCase{"OneStepOverSeveralEvents", {0.6f}, {"start", "quarter", "half"}},
+                      StepCase{"LoopBoundaryEndsThePassThenStartsTheNext", {0.6f, 0.4f}, {"start", "quarter", "half", "end", "start"}},
+                      StepCase{"OneFrameOverTwoLoops",
+                               {2.3f},
+                               {"start", "quarter", "half", "end", "start", "quarter", "half", "end", "start", "quarter"}},
+                      StepCase{"ExactEventTimeFiresOnceNotTwice", {0.25f, 0.25f, 0.0f, 0.1f}, {"start", "quarter", "half"}},
+                      StepCase{"ZeroStepsFireOnlyTheStart", {0.0f, 0.0f}, {"start"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClipEventsTest, NonLoopingClipFiresItsEndOnceAndNothingAfter) {

@@ -48,7 +48,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrips) {
         cam->orthographicSize = c.size;
         for (Vec2 s : screens)
             for (float z : depths) {
-                SCOPED_TRACE(std::string(c.name) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") depth " + std::to_string(z));
+                SCOPED_TRACE(std::string(c.name) + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") depth " +
+                             std::to_string(z));
                 Vec3 world = cam->ScreenToWorldPoint({s.x, s.y, z});
                 Vec3 back = cam->WorldToScreenPoint(world);
                 EXPECT_NEAR(back.x, s.x, 0.02f);
@@ -58,9 +59,7 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrips) {
                 engine::Ray ray = cam->ScreenPointToRay(s);
                 EXPECT_NEAR(glm::length(ray.direction), 1, 1e-5f);
                 EXPECT_LT(DistanceToLine(ray, world), 1e-3f * std::max(1.0f, z));
-                if (z > cam->nearClipPlane) {
-                    EXPECT_GT(glm::dot(world - ray.origin, ray.direction), 0);
-                }
+                if (z > cam->nearClipPlane) { EXPECT_GT(glm::dot(world - ray.origin, ray.direction), 0); }
                 if (c.ortho) {
                     Vec3 fwd = cam->transform().forward();
                     EXPECT_NEAR(glm::dot(ray.direction, fwd), 1, 1e-5f);

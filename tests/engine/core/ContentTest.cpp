@@ -18,9 +18,7 @@ protected:
     std::vector<std::string> ErrorsOf(const std::string& rootsJson) {
         try {
             engine::SceneLoader::LoadRoots(Json::parse(rootsJson), "scene.json", "/roots");
-        } catch (const engine::ContentError& e) {
-            return e.lines();
-        }
+        } catch (const engine::ContentError& e) { return e.lines(); }
         return {};
     }
 };
@@ -32,7 +30,8 @@ TEST_F(ContentTest, EachKindOfBadContentNamesFilePathAndReason) {
         const char* expected;
     };
     const Case cases[] = {
-        {"unknown type", R"([{"name":"A","scripts":[{"type":"Nope"}]}])", "scene.json: /roots/0/scripts/0/type: unknown script type 'Nope'"},
+        {"unknown type", R"([{"name":"A","scripts":[{"type":"Nope"}]}])",
+         "scene.json: /roots/0/scripts/0/type: unknown script type 'Nope'"},
         {"unknown field", R"([{"name":"A","scripts":[{"type":"Probe","fields":{"speed":1}}]}])",
          "scene.json: /roots/0/scripts/0/fields/speed: unknown field 'speed' of Probe"},
         {"wrong type", R"([{"name":"A","scripts":[{"type":"Probe","fields":{"counter":"three"}}]}])",
@@ -41,7 +40,8 @@ TEST_F(ContentTest, EachKindOfBadContentNamesFilePathAndReason) {
          "scene.json: /roots/0/scripts/0/fields/other: no node at path 'A/Missing'"},
         {"missing file", R"([{"name":"A","scripts":[{"type":"Probe","fields":{"other":{"asset":"levels/none.json"}}}]}])",
          "levels/none.json: /: file not found"},
-        {"wrong script on node", R"([{"name":"A","children":[{"name":"B"}],"scripts":[{"type":"Probe","fields":{"peer":{"node":"A/B"}}}]}])",
+        {"wrong script on node",
+         R"([{"name":"A","children":[{"name":"B"}],"scripts":[{"type":"Probe","fields":{"peer":{"node":"A/B"}}}]}])",
          "/roots/0/scripts/0/fields/peer: node 'A/B' has no script"},
         {"unknown node key", R"([{"name":"A","colour":1}])", "scene.json: /roots/0/colour: unknown node key"},
     };
@@ -55,7 +55,8 @@ TEST_F(ContentTest, EachKindOfBadContentNamesFilePathAndReason) {
 }
 
 TEST_F(ContentTest, AllErrorsAreReportedAndNothingIsLeftInTheScene) {
-    auto errors = ErrorsOf(R"([{"name":"A","scripts":[{"type":"Nope"},{"type":"Probe","fields":{"counter":1.5}}]},{"name":"B","active":3}])");
+    auto errors =
+        ErrorsOf(R"([{"name":"A","scripts":[{"type":"Nope"},{"type":"Probe","fields":{"counter":1.5}}]},{"name":"B","active":3}])");
     EXPECT_EQ(errors.size(), 3u);
     EXPECT_TRUE(Probe::Journal().empty());  // nothing was created
     EXPECT_TRUE(scene->roots().empty());
@@ -99,8 +100,8 @@ TEST_F(ContentTest, ProgramExitsTwoWithOneLinePerContentError) {
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "project.json") << R"({"scenes":["scenes/main.json"]})";
     std::ofstream(dir / "scenes/main.json") << R"({"kind":"scene","roots":[{"name":"A","scripts":[{"type":"Nope"}]}]})";
-    std::string cmd = std::string(TAPSTORY_BINARY) + " --headless --frames 1 --save-dir " + saveDir.string() + " --content " + dir.string() +
-                      " 2>" + (saveDir / "err.txt").string();
+    std::string cmd = std::string(TAPSTORY_BINARY) + " --headless --frames 1 --save-dir " + saveDir.string() + " --content " +
+                      dir.string() + " 2>" + (saveDir / "err.txt").string();
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 2);
     std::ifstream in(saveDir / "err.txt");

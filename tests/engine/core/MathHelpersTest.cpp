@@ -9,7 +9,10 @@ using engine::Vec3;
 namespace {
 
 TEST(MathHelpersTest, ScalarHelpers) {
-    struct Case { const char* name; float got, want; };
+    struct Case {
+        const char* name;
+        float got, want;
+    };
     const Case cases[] = {
         {"InverseLerp middle", m::InverseLerp(10, 20, 15), 0.5f},
         {"InverseLerp clamps", m::InverseLerp(10, 20, 30), 1},

@@ -34,7 +34,11 @@ public:
     void Bump(int by) { counter += by; }
 
     static void Describe(engine::TypeBuilder<Probe>& t) {
-        t.Field("label", &Probe::label).Field("counter", &Probe::counter).Field("value", &Probe::value)
-            .Field("other", &Probe::other).Field("peer", &Probe::peer).Op("Bump", &Probe::Bump);
+        t.Field("label", &Probe::label)
+            .Field("counter", &Probe::counter)
+            .Field("value", &Probe::value)
+            .Field("other", &Probe::other)
+            .Field("peer", &Probe::peer)
+            .Op("Bump", &Probe::Bump);
     }
 };

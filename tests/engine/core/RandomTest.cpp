@@ -21,7 +21,9 @@ std::vector<uint32_t> Draws(RandomSource& r, int n) {
 
 TEST(RandomTest, IntRangeNeverReachesItsTopAndCoversTheRest) {
     Random::InitState(123);
-    struct Case { int a, b; };
+    struct Case {
+        int a, b;
+    };
     const Case cases[] = {{0, 6}, {10, 12}, {-3, 2}, {0, 1}, {3, 6}};
     for (const Case& c : cases) {
         std::vector<int> seen(static_cast<size_t>(c.b - c.a), 0);

@@ -53,7 +53,8 @@ TEST_F(RoutineTest, TimedWaitsResumeInTheFirstFrameWithEnoughTimeAndNeverInTheCa
         Frames(1);
         uint64_t start = frame();
         float s = c.seconds;
-        engine::StartRoutine(*owner, Steps(&trace, [s] { return engine::WaitSeconds(s); }, 1));
+        engine::StartRoutine(*owner, Steps(
+                                         &trace, [s] { return engine::WaitSeconds(s); }, 1));
         ASSERT_EQ(trace.size(), 1u) << "seconds " << c.seconds;
         eng->RunUntil([&] { return trace.size() == 2; }, 200);
         EXPECT_EQ(trace[1], "end@" + std::to_string(start + c.expectedFrame - 1)) << "seconds " << c.seconds;

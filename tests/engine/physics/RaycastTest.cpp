@@ -245,7 +245,9 @@ TEST_F(RaycastTest, MeshColliderGivesTheTextureCoordinateAtTheHit) {
         Vec3 from;
         Vec2 uv;
     };
-    const Case cases[] = {{{0, 0, 0}, {0.5f, 0.5f}}, {{-0.25f, 0.25f, 0}, {0.25f, 0.75f}}, {{0.4f, -0.3f, 0}, {0.9f, 0.2f}},
+    const Case cases[] = {{{0, 0, 0}, {0.5f, 0.5f}},
+                          {{-0.25f, 0.25f, 0}, {0.25f, 0.75f}},
+                          {{0.4f, -0.3f, 0}, {0.9f, 0.2f}},
                           {{0.45f, 0.49f, 0}, {0.95f, 0.99f}}};
     for (const Case& c : cases) {
         auto hit = Physics::Raycast(Forward(c.from));
@@ -287,7 +289,8 @@ TEST_F(RaycastTest, MeshColliderOverAGridFindsTheRightTriangleEverywhere) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             uint32_t i = static_cast<uint32_t>(y * (n + 1) + x);
-            t.insert(t.end(), {i, i + 1, i + static_cast<uint32_t>(n) + 2, i, i + static_cast<uint32_t>(n) + 2, i + static_cast<uint32_t>(n) + 1});
+            t.insert(t.end(),
+                     {i, i + 1, i + static_cast<uint32_t>(n) + 2, i, i + static_cast<uint32_t>(n) + 2, i + static_cast<uint32_t>(n) + 1});
         }
     engine::Node* node = AddNode("Grid");
     node->transform.SetLocalPosition({0, 0, 3});
@@ -340,7 +343,7 @@ TEST_F(RaycastTest, CollidersLoadFromContentAndSurviveInstantiate) {
         {"type":"MeshCollider","fields":{"mesh":{"vertices":[[-0.5,-0.5,0],[0.5,-0.5,0],[0.5,0.5,0],[-0.5,0.5,0]],
             "triangles":[0,1,2,0,2,3],"uv":[[0,0],[1,0],[1,1],[0,1]]}}},
         {"type":"BoxCollider","enabled":false,"fields":{"size":[3,3,0.1],"isTrigger":true,"center":[0,0,1]}}]}])"),
-                                                   "surface.json", "/roots");
+                                                "surface.json", "/roots");
     ASSERT_EQ(roots.size(), 1u);
     engine::Node* surface = eng->AddToScene(std::move(roots[0]), scene);
     auto hit = Physics::Raycast(Forward({0, 0, 0}));

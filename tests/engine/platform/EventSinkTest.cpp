@@ -84,8 +84,7 @@ TEST(EventSinkTimeTest, IsoUtcWithMilliseconds) {
         {-1, "1969-12-31T23:59:59.999Z"},
         {951782400000, "2000-02-29T00:00:00.000Z"},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(EventSink::FormatTime(system_clock::time_point(milliseconds(c.ms))), c.text) << c.ms;
+    for (auto& c : cases) EXPECT_EQ(EventSink::FormatTime(system_clock::time_point(milliseconds(c.ms))), c.text) << c.ms;
 }
 
 }  // namespace

@@ -16,16 +16,12 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
     }
     ~EnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
     }
 
 private:
@@ -45,7 +41,7 @@ struct ResolveCase {
     const char* explicitDir;  // relative to the scratch dir; null = not set
     const char* xdg;          // "<tmp>" is replaced by the scratch dir; null = unset
     const char* home;
-    const char* expected;     // "" = none can be resolved
+    const char* expected;  // "" = none can be resolved
 };
 
 void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
@@ -67,16 +63,15 @@ TEST_P(SaveDirResolveTest, PicksTheFirstThatIsSet) {
     EXPECT_EQ(SaveDir::Resolve(), std::filesystem::path(*expand(c.expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveDirResolveTest,
-    ::testing::Values(ResolveCase{"ExplicitWins", "<tmp>/mine", "<tmp>/xdg", "<tmp>/home", "<tmp>/mine"},
-                      ResolveCase{"Xdg", nullptr, "<tmp>/xdg", "<tmp>/home", "<tmp>/xdg/tapstory"},
-                      ResolveCase{"RelativeXdgIgnored", nullptr, "relative/xdg", "<tmp>/home",
-                                  "<tmp>/home/.local/share/tapstory"},
-                      ResolveCase{"EmptyXdgIgnored", nullptr, "", "<tmp>/home", "<tmp>/home/.local/share/tapstory"},
-                      ResolveCase{"Home", nullptr, nullptr, "<tmp>/home", "<tmp>/home/.local/share/tapstory"},
-                      ResolveCase{"Nothing", nullptr, nullptr, nullptr, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveDirResolveTest,
+                         ::testing::Values(ResolveCase{"ExplicitWins", "<tmp>/mine", "<tmp>/xdg", "<tmp>/home", "<tmp>/mine"},
+                                           ResolveCase{"Xdg", nullptr, "<tmp>/xdg", "<tmp>/home", "<tmp>/xdg/tapstory"},
+                                           ResolveCase{"RelativeXdgIgnored", nullptr, "relative/xdg", "<tmp>/home",
+                                                       "<tmp>/home/.local/share/tapstory"},
+                                           ResolveCase{"EmptyXdgIgnored", nullptr, "", "<tmp>/home", "<tmp>/home/.local/share/tapstory"},
+                                           ResolveCase{"Home", nullptr, nullptr, "<tmp>/home", "<tmp>/home/.local/share/tapstory"},
+                                           ResolveCase{"Nothing", nullptr, nullptr, nullptr, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveDirTest, GetCreatesTheDirectory) {
     EnvVar x("XDG_DATA_HOME", tmp_.path().c_str());

@@ -283,9 +283,7 @@ TEST_P(SettingsStoreDamageTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     auto damaged = DamagedFiles();
     ASSERT_FALSE(damaged.empty());
     EXPECT_TRUE(test::ReadFile(damaged.front()) == original) << "the damaged file is kept as it was";
-    if (std::string(GetParam().name) == "Garbage") {
-        EXPECT_TRUE(std::filesystem::exists(damaged.front().string() + "-wal"));
-    }
+    if (std::string(GetParam().name) == "Garbage") { EXPECT_TRUE(std::filesystem::exists(damaged.front().string() + "-wal")); }
 
     // The new file works.
     store.SetInt("money", 9);
@@ -298,8 +296,7 @@ TEST_P(SettingsStoreDamageTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreDamageTest,
                          ::testing::Values(DamageCase{"Garbage", WriteGarbage}, DamageCase{"WrongSchema", WrongSchema},
-                                           DamageCase{"ForeignDatabase", ForeignDatabase},
-                                           DamageCase{"CorruptPages", CorruptPages}),
+                                           DamageCase{"ForeignDatabase", ForeignDatabase}, DamageCase{"CorruptPages", CorruptPages}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, TwoDamagesKeepBothFiles) {
@@ -347,8 +344,7 @@ TEST_F(SettingsStoreTest, CurrentStoreCommitsAtTheEndOfFrameHook) {
     SaveDir::Set(dir_.path());
     SettingsStore::OpenCurrent().SetInt("currentLevel", 4);
     SettingsStore::CommitCurrent();
-    EXPECT_EQ(RawDb(File()).Column("SELECT value FROM prefs WHERE key = 'currentLevel'"),
-              std::vector<std::string>{"4"});
+    EXPECT_EQ(RawDb(File()).Column("SELECT value FROM prefs WHERE key = 'currentLevel'"), std::vector<std::string>{"4"});
     SettingsStore::ResetCurrent();
     SaveDir::Reset();
     EXPECT_FALSE(SettingsStore::Current().HasKey("currentLevel")) << "never opened: in memory and empty";
@@ -442,8 +438,7 @@ TEST_F(SettingsStoreTest, FailedCommitKeepsWritesPendingAndRetries) {
     other.Exec("COMMIT");
     EXPECT_TRUE(store.Commit());
     EXPECT_EQ(store.PendingCount(), 0u);
-    EXPECT_EQ(other.Column("SELECT key || '=' || value FROM prefs ORDER BY key"),
-              (std::vector<std::string>{"level=2", "money=7"}));
+    EXPECT_EQ(other.Column("SELECT key || '=' || value FROM prefs ORDER BY key"), (std::vector<std::string>{"level=2", "money=7"}));
 }
 
 TEST_F(SettingsStoreTest, NotANumberDoesNotSpoilTheFrame) {

@@ -64,11 +64,11 @@ protected:
 
 struct BlendCase {
     const char* name;
-    float outerAlpha;   // < 0: no group there
+    float outerAlpha;  // < 0: no group there
     float innerAlpha;
-    float ownAlpha;     // a group on the image's own node
-    float imageAlpha;   // the image colour's alpha
-    float drawnAlpha;   // what the image must blend with
+    float ownAlpha;    // a group on the image's own node
+    float imageAlpha;  // the image colour's alpha
+    float drawnAlpha;  // what the image must blend with
 };
 
 class CanvasGroupBlendTest : public CanvasGroupRenderTest, public testing::WithParamInterface<BlendCase> {};
@@ -86,16 +86,15 @@ TEST_P(CanvasGroupBlendTest, ImageBlendsOverTheBackdrop) {
     EXPECT_EQ(UiElements(), c.drawnAlpha > 0 ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Alphas, CanvasGroupBlendTest,
-    testing::Values(BlendCase{"NoGroup", -1, -1, -1, 1, 1}, BlendCase{"OneGroupHalf", 0.5f, -1, -1, 1, 0.5f},
-                    BlendCase{"NestedGroupsMultiply", 0.5f, 0.5f, -1, 1, 0.25f},
-                    BlendCase{"ThreeLevelsMultiply", 0.8f, 0.5f, 0.5f, 1, 0.2f},
-                    BlendCase{"GroupOnTheImagesOwnNode", -1, -1, 0.5f, 1, 0.5f},
-                    BlendCase{"TimesTheColoursAlpha", 0.5f, -1, -1, 0.5f, 0.25f},
-                    BlendCase{"ZeroDrawsNothing", 0, 1, -1, 1, 0}, BlendCase{"InnerZero", 1, 0, -1, 1, 0},
-                    BlendCase{"OvershootClampsToOne", 1.3f, -1, -1, 1, 1}),
-    [](const testing::TestParamInfo<BlendCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Alphas, CanvasGroupBlendTest,
+                         testing::Values(BlendCase{"NoGroup", -1, -1, -1, 1, 1}, BlendCase{"OneGroupHalf", 0.5f, -1, -1, 1, 0.5f},
+                                         BlendCase{"NestedGroupsMultiply", 0.5f, 0.5f, -1, 1, 0.25f},
+                                         BlendCase{"ThreeLevelsMultiply", 0.8f, 0.5f, 0.5f, 1, 0.2f},
+                                         BlendCase{"GroupOnTheImagesOwnNode", -1, -1, 0.5f, 1, 0.5f},
+                                         BlendCase{"TimesTheColoursAlpha", 0.5f, -1, -1, 0.5f, 0.25f},
+                                         BlendCase{"ZeroDrawsNothing", 0, 1, -1, 1, 0}, BlendCase{"InnerZero", 1, 0, -1, 1, 0},
+                                         BlendCase{"OvershootClampsToOne", 1.3f, -1, -1, 1, 1}),
+                         [](const testing::TestParamInfo<BlendCase>& i) { return i.param.name; });
 
 TEST_F(CanvasGroupRenderTest, TextFadesWithItsGroup) {
     auto* label = AddRect("Label", canvasNode, 0, 150, W, 150)->AddScript<Text>();

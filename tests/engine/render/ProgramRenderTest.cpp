@@ -33,8 +33,9 @@ struct Shot {
 Shot RunProgram(const fs::path& dir, const std::string& env, const std::string& flags) {
     Shot s;
     fs::path png = dir / "shot.png", log = dir / "log.txt";
-    std::string cmd = env + " '" TAPSTORY_BINARY "' --content '" + testing_support::SourcePath("tests/fixtures/render/sample") + "' --save-dir '" +
-                      (dir / "save").string() + "' --screenshot '" + png.string() + "' " + flags + " >'" + log.string() + "' 2>&1";
+    std::string cmd = env + " '" TAPSTORY_BINARY "' --content '" + testing_support::SourcePath("tests/fixtures/render/sample") +
+                      "' --save-dir '" + (dir / "save").string() + "' --screenshot '" + png.string() + "' " + flags + " >'" + log.string() +
+                      "' 2>&1";
     int rc = std::system(cmd.c_str());
     s.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     std::ifstream in(log);
@@ -95,8 +96,9 @@ TEST_F(ProgramRenderTest, HeadlessScreenshotShowsTheSampleScene) {
 
 TEST_F(ProgramRenderTest, HeadlessRunWithoutScreenshotDrawsNothingAndSaysNothing) {
     fs::path log = dir / "log.txt";
-    std::string cmd = "'" TAPSTORY_BINARY "' --headless --frames 2 --content '" + testing_support::SourcePath("tests/fixtures/render/sample") +
-                      "' --save-dir '" + (dir / "save").string() + "' >'" + log.string() + "' 2>&1";
+    std::string cmd = "'" TAPSTORY_BINARY "' --headless --frames 2 --content '" +
+                      testing_support::SourcePath("tests/fixtures/render/sample") + "' --save-dir '" + (dir / "save").string() + "' >'" +
+                      log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0);
@@ -133,7 +135,8 @@ TEST_F(ProgramRenderTest, WithoutADisplayTheWindowRunFallsBackToHeadlessInOneLin
 
 TEST_F(ProgramRenderTest, WithoutEglTheHeadlessRunGoesOnAndSaysSoOnce) {
     // No EGL vendor library: the surfaceless platform is gone, as on a machine without Mesa.
-    Shot s = RunProgram(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent", "--headless --frames 3");
+    Shot s =
+        RunProgram(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent", "--headless --frames 3");
     EXPECT_EQ(s.exitCode, 0) << s.log;
     EXPECT_FALSE(s.png);
     EXPECT_NE(s.log.find("no screenshot will be written"), std::string::npos) << s.log;

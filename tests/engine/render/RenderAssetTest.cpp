@@ -57,7 +57,8 @@ TEST_P(TexturePixelTest, SetPixelReadsBackThroughEveryPath) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, TexturePixelTest,
                          ::testing::Values(PixelCase{"Rgba", TextureFormat::RGBA32, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 0.5f}},
-                                           PixelCase{"RgbDropsAlpha", TextureFormat::RGB24, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 1}},
+                                           PixelCase{
+                                               "RgbDropsAlpha", TextureFormat::RGB24, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 1}},
                                            PixelCase{"ClampsRange", TextureFormat::RGBA32, {2, -1, 0.5f, 1}, {1, 0, 0.5f, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -92,9 +93,7 @@ TEST_F(RenderAssetTest, PngFileLoadsAsAnAssetAndAMissingOneNamesTheFile) {
     try {
         AssetDatabase::Current().Load<Texture>("textures/none.png");
         ADD_FAILURE() << "a missing PNG loaded";
-    } catch (const ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("textures/none.png"), std::string::npos) << e.what();
-    }
+    } catch (const ContentError& e) { EXPECT_NE(std::string(e.what()).find("textures/none.png"), std::string::npos) << e.what(); }
     // Not an image: the reason names the file too.
     { std::ofstream(root / "textures/bad.png") << "not a png"; }
     try {
@@ -154,7 +153,8 @@ TEST_P(BadMaterialTest, ContentErrorNamesFileAndReason) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Files, BadMaterialTest,
-                         ::testing::Values(BadMaterial{"materials/badshader.json", "materials/badshader.json: /shader: unknown shader 'Glossy/Nope'"},
+                         ::testing::Values(BadMaterial{"materials/badshader.json",
+                                                       "materials/badshader.json: /shader: unknown shader 'Glossy/Nope'"},
                                            BadMaterial{"materials/missingtexture.json", "textures/nothere.png: /: file not found"}));
 
 TEST_F(RenderAssetTest, MaterialCopyIsIndependentAndRendererInstancesItsOwn) {
@@ -235,9 +235,7 @@ TEST_F(RenderAssetTest, MeshValidationSaysWhatIsWrong) {
     try {
         m.Validate();
         ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "triangle index 2 is 3, past the last vertex 2");
-    }
+    } catch (const std::invalid_argument& e) { EXPECT_STREQ(e.what(), "triangle index 2 is 3, past the last vertex 2"); }
     m.triangles = {0, 1, 2};
     m.RecalculateNormals();
     EXPECT_TRUE(glm::all(glm::epsilonEqual(m.normals[0], Vec3(0, 0, 1), 1e-6f)));

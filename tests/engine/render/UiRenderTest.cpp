@@ -49,8 +49,8 @@ protected:
     }
     int CountOutside(Rect r, Color bg) {
         int all = CountScreen(0, 0, W, H, [&](Color p) { return !Near(p, bg, 0.03f); });
-        int in = CountScreen(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height),
-                             [&](Color p) { return !Near(p, bg, 0.03f); });
+        int in = CountScreen(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                             static_cast<int>(r.y + r.height), [&](Color p) { return !Near(p, bg, 0.03f); });
         return all - in;
     }
 

@@ -61,17 +61,16 @@ TEST_P(CanvasGroupSwitchTest, OneTapOverBothButtons) {
     EXPECT_TRUE(back->IsInteractable());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, CanvasGroupSwitchTest,
-    testing::Values(SwitchCase{"AllOn", true, true, true, true, 1, 0},
-                    // Rays pass through to what lies behind.
-                    SwitchCase{"OuterLetsRaysThrough", false, true, true, true, 0, 1},
-                    SwitchCase{"InnerLetsRaysThrough", true, true, false, true, 0, 1},
-                    // The ray still stops on the front button, which refuses the click.
-                    SwitchCase{"OuterNotInteractable", true, false, true, true, 0, 0},
-                    SwitchCase{"InnerNotInteractable", true, true, true, false, 0, 0},
-                    SwitchCase{"BothOff", false, false, false, false, 0, 1}),
-    [](const testing::TestParamInfo<SwitchCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Switches, CanvasGroupSwitchTest,
+                         testing::Values(SwitchCase{"AllOn", true, true, true, true, 1, 0},
+                                         // Rays pass through to what lies behind.
+                                         SwitchCase{"OuterLetsRaysThrough", false, true, true, true, 0, 1},
+                                         SwitchCase{"InnerLetsRaysThrough", true, true, false, true, 0, 1},
+                                         // The ray still stops on the front button, which refuses the click.
+                                         SwitchCase{"OuterNotInteractable", true, false, true, true, 0, 0},
+                                         SwitchCase{"InnerNotInteractable", true, true, true, false, 0, 0},
+                                         SwitchCase{"BothOff", false, false, false, false, 0, 1}),
+                         [](const testing::TestParamInfo<SwitchCase>& i) { return i.param.name; });
 
 TEST_F(CanvasGroupTest, AddingSwitchingOffAndRemovingAGroupTakeEffectAtTheNextTap) {
     TapCentre();
@@ -175,8 +174,8 @@ TEST_P(PanelFadeContentTest, ShowFadesInAndHideFadesOutBackToIdle) {
     content->CreateChild("Window");
     auto* group = content->AddScript<CanvasGroup>();
     auto* animator = root->AddScript<engine::Animator>();
-    animator->controller = engine::Ref<engine::AnimatorController>(
-        engine::AssetDatabase::Current().Load<engine::AnimatorController>(GetParam().controller));
+    animator->controller =
+        engine::Ref<engine::AnimatorController>(engine::AssetDatabase::Current().Load<engine::AnimatorController>(GetParam().controller));
     engine::Node* panel = eng->AddToScene(std::move(root), scene);
     engine::Node* popped = panel->Find(GetParam().popped);
     ASSERT_NE(popped, nullptr);

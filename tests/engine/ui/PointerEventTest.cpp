@@ -77,8 +77,14 @@ TEST_F(PointerEventTest, HiddenDisabledOrNonInteractableButtonsIgnoreTaps) {
     const Case cases[] = {
         {"inactive node", [](engine::Button& b, engine::Node&) { b.node().SetActive(false); }},
         {"inactive parent", [](engine::Button&, engine::Node& h) { h.SetActive(false); }},
-        {"zero-scaled parent", [](engine::Button&, engine::Node& h) { h.transform.SetLocalScale({0, 0, 0}); }},
-        {"zero-scaled in x and y only", [](engine::Button&, engine::Node& h) { h.transform.SetLocalScale({0, 0, 1}); }},
+        {"zero-scaled parent",
+         [](engine::Button&, engine::Node& h) {
+             h.transform.SetLocalScale({0, 0, 0});
+         }},
+        {"zero-scaled in x and y only",
+         [](engine::Button&, engine::Node& h) {
+             h.transform.SetLocalScale({0, 0, 1});
+         }},
         {"not interactable", [](engine::Button& b, engine::Node&) { b.SetInteractable(false); }},
         {"interactable field off", [](engine::Button& b, engine::Node&) { b.interactable = false; }},
         {"button script disabled", [](engine::Button& b, engine::Node&) { b.SetEnabled(false); }},
@@ -152,7 +158,7 @@ TEST_F(PointerEventTest, AMaskClipsHitsOnItsChildren) {
     maskImage->node().AddScript<engine::Mask>()->showMaskGraphic = false;
     maskImage->raycastTarget = false;
     auto* inside = CountingButton("Row", {0, 150}, {200, 200}, &maskImage->node());  // spans y 50..250 in the viewport
-    Tap({540, 960 + 80});  // inside both
+    Tap({540, 960 + 80});                                                            // inside both
     EXPECT_EQ(clicks, 1);
     Tap({540, 960 + 180});  // on the row, outside the viewport
     EXPECT_EQ(clicks, 1);

@@ -21,8 +21,8 @@ class RectTransformTest : public UiTest {};
 struct RectCase {
     const char* name;
     Vec2 anchorMin, anchorMax, pivot, pos, size;
-    Rect atReference;   // canvas rect on 1080 x 1920 (scale 1)
-    Rect atTall;        // canvas rect on 720 x 1560 (scale 2/3, canvas 1080 x 2340)
+    Rect atReference;  // canvas rect on 1080 x 1920 (scale 1)
+    Rect atTall;       // canvas rect on 720 x 1560 (scale 2/3, canvas 1080 x 2340)
 };
 
 TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheCanvasAndScreenRectangles) {

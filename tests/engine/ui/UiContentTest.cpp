@@ -24,9 +24,7 @@ protected:
     std::vector<std::string> ErrorsOf(const std::string& json) {
         try {
             engine::SceneLoader::LoadRoots(Json::parse(json), "main.json", "/roots");
-        } catch (const engine::ContentError& e) {
-            return e.lines();
-        }
+        } catch (const engine::ContentError& e) { return e.lines(); }
         return {};
     }
     engine::Node* Load(const std::string& json) {
@@ -59,7 +57,8 @@ TEST_F(UiContentTest, BadBindingsAreContentErrors) {
         const char* expected;
     };
     const Case cases[] = {
-        {"unknown op", R"([{"node":"Root/Managers","script":"UiProbe","op":"OnClick_Nothing","arg":null}])", "unknown op 'OnClick_Nothing' of UiProbe"},
+        {"unknown op", R"([{"node":"Root/Managers","script":"UiProbe","op":"OnClick_Nothing","arg":null}])",
+         "unknown op 'OnClick_Nothing' of UiProbe"},
         {"wrong argument", R"([{"node":"Root/Managers","script":"UiProbe","op":"Take","arg":"yes"}])", "takes a bool argument"},
         {"missing argument", R"([{"node":"Root/Managers","script":"UiProbe","op":"Level"}])", "takes an int argument"},
         {"argument to none", R"([{"node":"Root/Managers","script":"UiProbe","op":"Tapped","arg":1}])", "takes no argument"},

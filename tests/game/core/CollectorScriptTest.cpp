@@ -49,9 +49,9 @@ TEST_F(CollectorScriptTest, ListAndMapInvariants) {
     EXPECT_EQ(CollectorScript::Instance(), collector);
     EXPECT_TRUE(collector->enabled());
     EXPECT_EQ(collector->GetSceneNode("Button"), firstButton);  // first of the name wins
-    EXPECT_EQ(collector->GetSceneNodes("Button").size(), 3u);    // both scene buttons and the template's
-    EXPECT_EQ(collector->GetSceneNode("Sleeping"), inactive);    // inactive nodes are collected
-    EXPECT_EQ(collector->GetSceneNode("Flagged"), nullptr);      // hide flags: in neither container
+    EXPECT_EQ(collector->GetSceneNodes("Button").size(), 3u);   // both scene buttons and the template's
+    EXPECT_EQ(collector->GetSceneNode("Sleeping"), inactive);   // inactive nodes are collected
+    EXPECT_EQ(collector->GetSceneNode("Flagged"), nullptr);     // hide flags: in neither container
     EXPECT_TRUE(collector->GetSceneNodes("Flagged").empty());
     EXPECT_EQ(collector->GetSceneNode("OnlyInTemplate"), nullptr);  // templates never in the map
     EXPECT_EQ(collector->GetSceneNodes("OnlyInTemplate").size(), 1u);

@@ -131,8 +131,10 @@ TEST_F(CoroutineActionsTest, IdKeyedStartIsRefusedInTheSameFrameAndReplacesLater
     int first = 0, second = 0, third = 0;
     engine::RoutineHandle h1, h2, h3;
     InUpdate([&] {
-        h1 = CoroutineActions::DoActionUntilConditionIsTrue(1, [] { return true; }, [&] { ++first; });
-        h2 = CoroutineActions::DoActionUntilConditionIsTrue(1, [] { return true; }, [&] { ++second; });
+        h1 = CoroutineActions::DoActionUntilConditionIsTrue(
+            1, [] { return true; }, [&] { ++first; });
+        h2 = CoroutineActions::DoActionUntilConditionIsTrue(
+            1, [] { return true; }, [&] { ++second; });
     });
     EXPECT_TRUE(h1.running());
     EXPECT_FALSE(h2);
@@ -140,7 +142,10 @@ TEST_F(CoroutineActionsTest, IdKeyedStartIsRefusedInTheSameFrameAndReplacesLater
     Frames(2);
     EXPECT_EQ(first, 3);
 
-    int f = InUpdate([&] { h3 = CoroutineActions::DoActionUntilConditionIsTrue(1, [] { return true; }, [&] { ++third; }); });
+    int f = InUpdate([&] {
+        h3 = CoroutineActions::DoActionUntilConditionIsTrue(
+            1, [] { return true; }, [&] { ++third; });
+    });
     EXPECT_FALSE(h1.running());
     ASSERT_TRUE(CoroutineActions::coroutineDict.count(1));
     EXPECT_EQ(CoroutineActions::coroutineDict[1].frame, f);
@@ -155,10 +160,13 @@ TEST_F(CoroutineActionsTest, ActionMayRestartItsOwnId) {
     // The action restarts its id from inside (as the blink does); the old routine ends there.
     int runsOld = 0, runsNew = 0;
     InUpdate([&] {
-        CoroutineActions::DoActionUntilConditionIsTrue(7, [] { return true; }, [&] {
-            if (++runsOld == 2)
-                CoroutineActions::DoActionUntilConditionIsTrue(7, [] { return true; }, [&] { ++runsNew; });
-        });
+        CoroutineActions::DoActionUntilConditionIsTrue(
+            7, [] { return true; },
+            [&] {
+                if (++runsOld == 2)
+                    CoroutineActions::DoActionUntilConditionIsTrue(
+                        7, [] { return true; }, [&] { ++runsNew; });
+            });
     });
     Frames(4);
     EXPECT_EQ(runsOld, 2);
@@ -171,24 +179,21 @@ TEST_F(CoroutineActionsTest, ChangeFloatFirstAndLastValues) {
         float delay, time;
         bool insta;
     };
-    const Case cases[] = {{"insta", 0.05f, 0.1f, true}, {"plain", 0, 0.1f, false}, {"zero time", 0.05f, 0, true},
-                          {"negative time", 0, -1, false}};
+    const Case cases[] = {
+        {"insta", 0.05f, 0.1f, true}, {"plain", 0, 0.1f, false}, {"zero time", 0.05f, 0, true}, {"negative time", 0, -1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> values;
         std::vector<int> frames;
         size_t inside = 0;
         int call = InUpdate([&] {
-            CoroutineActions::ChangeFloat([&](float v) { values.push_back(v), frames.push_back(Frame()); }, 2, 5,
-                                          c.delay, c.time, c.insta);
+            CoroutineActions::ChangeFloat([&](float v) { values.push_back(v), frames.push_back(Frame()); }, 2, 5, c.delay, c.time, c.insta);
             inside = values.size();
         });
         Frames(20);
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(inside, c.insta ? 1u : 0u);
-        if (c.insta) {
-            EXPECT_EQ(values.front(), 2.0f);
-        }
+        if (c.insta) { EXPECT_EQ(values.front(), 2.0f); }
         EXPECT_EQ(values.back(), 5.0f);
         if (c.time > 0) {
             EXPECT_EQ(values[inside], 2.0f);  // first value of the loop is exactly from
@@ -220,8 +225,12 @@ TEST_F(CoroutineActionsTest, EndlessEvaluatesOncePerFrameUntilStopped) {
     int actions = 0;
     engine::RoutineHandle h;
     int call = InUpdate([&] {
-        h = CoroutineActions::OnValueChangeEndless([&] { evals.push_back(Frame()); return evals.size() % 2 == 0; },
-                                                   [&] { ++actions; });
+        h = CoroutineActions::OnValueChangeEndless(
+            [&] {
+                evals.push_back(Frame());
+                return evals.size() % 2 == 0;
+            },
+            [&] { ++actions; });
     });
     Frames(4);
     EXPECT_EQ(evals, (std::vector<int>{call, call + 1, call + 2, call + 3, call + 4}));

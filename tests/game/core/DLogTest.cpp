@@ -37,7 +37,7 @@ TEST_F(DLogTest, ColourText) {
         const char* text;
     };
     const Case cases[] = {
-        {{1, 0.5f, 0, 1}, "#FF7F00"}, {{0, 0, 0, 0}, "#000000"}, {{2, 1, 1, 0}, "#1FEFFFF"},
+        {{1, 0.5f, 0, 1}, "#FF7F00"}, {{0, 0, 0, 0}, "#000000"},          {{2, 1, 1, 0}, "#1FEFFFF"},
         {{1, 1, 1, 0.2f}, "#FFFFFF"}, {{0.1f, 0.2f, 0.3f, 1}, "#19334C"},
     };
     for (const auto& c : cases) EXPECT_EQ(DLog::GetColor(c.c), c.text) << c.text;
@@ -52,8 +52,12 @@ TEST_F(DLogTest, LineLayout) {
     DLog::D<Tinted>(engine::Color(0, 0, 1, 1));
     PerInstance{}.Say();
     std::vector<std::string> expected = {
-        "<color=#FF7F00>Tinted: ShowTapToStartPanel</color>", "<color=#FF7F00>Tinted</color>", "<color=#FF7F00>Tinted</color>",
-        "<color=#00FF00>Tinted: x</color>", "<color=#0000FF>Tinted</color>", "<color=#ffffff>PerInstance: hello</color>",
+        "<color=#FF7F00>Tinted: ShowTapToStartPanel</color>",
+        "<color=#FF7F00>Tinted</color>",
+        "<color=#FF7F00>Tinted</color>",
+        "<color=#00FF00>Tinted: x</color>",
+        "<color=#0000FF>Tinted</color>",
+        "<color=#ffffff>PerInstance: hello</color>",
     };
     ASSERT_EQ(log.Lines().size(), expected.size()) << log.Dump();
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -120,13 +120,13 @@ TEST_F(MainDataTest, ClearGamePPKeepsUpgradesAndVibration) {
     bonuses->houses.resize(1);
     bonuses->houses[0].bonuses.push_back({"boost"});
     auto& s = engine::SettingsStore::Current();
-    for (const char* k : {"CloseTime", "currentLevel", "lastExitTime", "level", "freeSpinsCount", "currentGiftId",
-                          "netUpgradeLevel", "isVibration", "boostisActive", "boostactiveTime"})
+    for (const char* k : {"CloseTime", "currentLevel", "lastExitTime", "level", "freeSpinsCount", "currentGiftId", "netUpgradeLevel",
+                          "isVibration", "boostisActive", "boostactiveTime"})
         s.SetInt(k, 1);
     s.SetString("money", "900");
     MainData::ClearGamePP();
-    for (const char* k : {"CloseTime", "currentLevel", "money", "lastExitTime", "level", "freeSpinsCount", "currentGiftId",
-                          "boostisActive", "boostactiveTime"})
+    for (const char* k : {"CloseTime", "currentLevel", "money", "lastExitTime", "level", "freeSpinsCount", "currentGiftId", "boostisActive",
+                          "boostactiveTime"})
         EXPECT_FALSE(s.HasKey(k)) << k;
     EXPECT_TRUE(s.HasKey("netUpgradeLevel"));
     EXPECT_TRUE(s.HasKey("isVibration"));

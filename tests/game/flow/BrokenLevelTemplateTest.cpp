@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         content = testing_support::MakeTempDir("broken_level_content");
         std::filesystem::copy(testing_support::SourcePath("tests/fixtures/flow"), content, std::filesystem::copy_options::recursive);
-        std::ofstream(content / "levels/level1.json") << R"({ "kind": "template", "root": { "name": "L1", "scripts": [ { "type": "NoSuchScript" } ] } })";
+        std::ofstream(content / "levels/level1.json")
+            << R"({ "kind": "template", "root": { "name": "L1", "scripts": [ { "type": "NoSuchScript" } ] } })";
         FlowSceneTest::SetUp();
     }
     void TearDown() override {

@@ -33,10 +33,8 @@ protected:
         GM().OnClick_TapToStart();
         Frames(1);
         while (FlowTestMinigame* game = Running()) {
-            if (game->isChooser)
-                game->Answer(right);
-            else
-                game->Finish();
+            if (game->isChooser) game->Answer(right);
+            else game->Finish();
             Frames(1);
         }
     }

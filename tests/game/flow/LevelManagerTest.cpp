@@ -66,11 +66,28 @@ TEST_F(LevelManagerTest, CreationWrapsOverridesAndChecksTheCatalogue) {
     const Case cases[] = {
         {"number past the end wraps", 10, 10, -1, 12, "L2(Clone)", 2, 12, 2, {}},
         {"number equal to the count wraps to 0", 10, 10, -1, 10, "L0(Clone)", 0, 10, 0, {}},
-        {"override loads its index, stores the number", 10, 10, 3, 5, "L3(Clone)", 3, 5, 3,
+        {"override loads its index, stores the number",
+         10,
+         10,
+         3,
+         5,
+         "L3(Clone)",
+         3,
+         5,
+         3,
          {{L::Warning, "<color=yellow>Caution, alwaysLoadLevelId is not -1, so it will load always the same level! levelId: 3</color>"}}},
         {"override past the end", 10, 10, 20, 5, "none", 20, -1, -1, {{L::Error, "levelDatas is out of range db:10, id:20"}}},
         {"fewer backgrounds than levels", 10, 7, -1, 8, "L8(Clone)", 8, 8, -1, {{L::Info, "Cant create bg for level with index 8"}}},
-        {"empty catalogue", 0, 0, -1, 4, "none", 4, -1, -1, {{L::Error, "You forgot fill level data?"}, {L::Error, "levelDatas is empty!"}}},
+        {"empty catalogue",
+         0,
+         0,
+         -1,
+         4,
+         "none",
+         4,
+         -1,
+         -1,
+         {{L::Error, "You forgot fill level data?"}, {L::Error, "levelDatas is empty!"}}},
         {"negative number", 3, 3, -1, -1, "none", -1, -1, -1, {{L::Error, "levelDatas is out of range db:3, id:-1"}}},
     };
     for (const Case& c : cases) {
@@ -93,9 +110,7 @@ TEST_F(LevelManagerTest, CreationWrapsOverridesAndChecksTheCatalogue) {
             c.background < 0 ? startMaterial : db->backgroundColors[static_cast<size_t>(c.background)].get();
         EXPECT_EQ(bg->material.get(), expectedBackground);
         for (auto& [level, text] : c.lines) EXPECT_TRUE(log.Contains(level, text)) << text << "\n" << log.Dump();
-        if (c.lines.empty()) {
-            EXPECT_FALSE(log.Contains(L::Warning, "") || log.Contains(L::Error, "")) << log.Dump();
-        }
+        if (c.lines.empty()) { EXPECT_FALSE(log.Contains(L::Warning, "") || log.Contains(L::Error, "")) << log.Dump(); }
         if (c.stored == -1) {
             EXPECT_EQ(MainData::Instance()->currentLevel, 0);  // a failed creation stores nothing
         }

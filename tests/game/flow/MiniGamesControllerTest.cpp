@@ -89,7 +89,9 @@ TEST_F(MiniGamesControllerTest, TheHappyEndingPutsTheCameraAtItsPoseAndCreepsItH
     engine::Node* pose = LevelNode("Views/Complete");
     const engine::Vec3 forward = pose->transform.forward();
     auto along = [&] { return glm::dot(cam->transform.position() - pose->transform.position(), forward); };
-    EXPECT_NEAR(glm::dot(cam->transform.rotation(), pose->transform.rotation()) * glm::dot(cam->transform.rotation(), pose->transform.rotation()), 1.0f, 1e-5f);
+    EXPECT_NEAR(
+        glm::dot(cam->transform.rotation(), pose->transform.rotation()) * glm::dot(cam->transform.rotation(), pose->transform.rotation()),
+        1.0f, 1e-5f);
     EXPECT_NEAR(along(), 0.0f, 0.01f);
 
     Seconds(1.25);

@@ -26,7 +26,7 @@ TEST_F(MinigameTest, StateFollowsEachOperation) {
         const char* op;
         GS expected;
     };
-    const Step steps[] = {{"Launch", GS::Ready}, {"Run", GS::Runned},     {"OnEvent_Win", GS::Win}, {"Restart", GS::Ready},
+    const Step steps[] = {{"Launch", GS::Ready}, {"Run", GS::Runned},        {"OnEvent_Win", GS::Win}, {"Restart", GS::Ready},
                           {"Run", GS::Runned},   {"OnEvent_Lose", GS::Lose}, {"Exit", GS::NotLaunched}};
     EXPECT_EQ(game->gameState, GS::NotLaunched);
     for (const Step& s : steps) {

@@ -9,9 +9,7 @@ namespace {
 
 class BackgroundScriptTest : public testing_support::EngineTest {
 protected:
-    engine::Material* NewMaterial() {
-        return engine::AssetDatabase::Current().Adopt(std::make_unique<engine::Material>("UI/Gradient"));
-    }
+    engine::Material* NewMaterial() { return engine::AssetDatabase::Current().Adopt(std::make_unique<engine::Material>("UI/Gradient")); }
 };
 
 TEST_F(BackgroundScriptTest, TakesItsImagesMaterialAndPutsEachNewOneOnTheImage) {

@@ -70,11 +70,8 @@ TEST_F(CameraMoverTest, FollowsTargetWithTheGivenSpeed) {
         float expectedFactor;  // per frame at dt 1/60
     };
     const Case cases[] = {
-        {"fast viewpoint", 250, 1, 1},
-        {"slow viewpoint", 2.5f, 1, 2.5f / 60},
-        {"default speed", -1, 3, 3.0f / 60},
-        {"zero speed stays", 0, 1, 0},
-        {"other negative stays", -2, 1, 0},
+        {"fast viewpoint", 250, 1, 1}, {"slow viewpoint", 2.5f, 1, 2.5f / 60}, {"default speed", -1, 3, 3.0f / 60},
+        {"zero speed stays", 0, 1, 0}, {"other negative stays", -2, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,9 +86,7 @@ TEST_F(CameraMoverTest, FollowsTargetWithTheGivenSpeed) {
         float expected = 10.0f * (1.0f - std::pow(1.0f - c.expectedFactor, static_cast<float>(n)));
         EXPECT_NEAR(CamPos().z, expected, 1e-3f);
         EXPECT_TRUE(m->isMove);
-        if (c.expectedFactor == 1) {
-            EXPECT_LT(engine::math::Angle(camNode->transform.rotation(), target->transform.rotation()), 0.01f);
-        }
+        if (c.expectedFactor == 1) { EXPECT_LT(engine::math::Angle(camNode->transform.rotation(), target->transform.rotation()), 0.01f); }
     }
 }
 

@@ -49,7 +49,9 @@ protected:
         Tap(kFreePoint);
         ASSERT_TRUE(RunUntil([&] { return log.Contains("PushMinigame Completed"); }));
     }
-    void TongueThrough() { ASSERT_TRUE(RunUntil([&] { return log.Contains("TongueMinigame Completed"); })); }
+    void TongueThrough() {
+        ASSERT_TRUE(RunUntil([&] { return log.Contains("TongueMinigame Completed"); }));
+    }
     void ToChooser() {
         CutThrough();
         FingersThrough();

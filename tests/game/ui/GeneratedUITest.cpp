@@ -162,15 +162,11 @@ TEST_F(GeneratedUITest, ShowAllAndHideAllScaleEveryPanelsFirstChild) {
     UIManager* ui = Load();
     ui->HideAllUI();
     for (const auto& b : ui->Bindings()) {
-        if (b.field == "current") {
-            EXPECT_EQ(Scale(b.node->GetChild(0)), Vec3(0, 0, 1)) << b.panel;
-        }
+        if (b.field == "current") { EXPECT_EQ(Scale(b.node->GetChild(0)), Vec3(0, 0, 1)) << b.panel; }
     }
     ui->ShowAllUI();
     for (const auto& b : ui->Bindings()) {
-        if (b.field == "current") {
-            EXPECT_EQ(Scale(b.node->GetChild(0)), Vec3(1, 1, 1)) << b.panel;
-        }
+        if (b.field == "current") { EXPECT_EQ(Scale(b.node->GetChild(0)), Vec3(1, 1, 1)) << b.panel; }
     }
 }
 
@@ -189,9 +185,7 @@ TEST_F(GeneratedUITest, EditorLayoutPutsPanelsSideBySideAndBack) {
     EXPECT_FLOAT_EQ(ui->pregnancyChooserMinigamePanel.current->transform.localPosition().x, 12 * 2160.0f);
     ui->PositionGameReady();
     for (const auto& b : ui->Bindings()) {
-        if (b.field == "current") {
-            EXPECT_EQ(b.node->transform.localPosition(), Vec3(0, 0, 0)) << b.panel;
-        }
+        if (b.field == "current") { EXPECT_EQ(b.node->transform.localPosition(), Vec3(0, 0, 0)) << b.panel; }
     }
 }
 
@@ -214,9 +208,7 @@ protected:
     }
 };
 
-TEST_F(PanelCheckTest, TheFixtureSceneHoldsTheWholeContract) {
-    EXPECT_TRUE(GeneratedUI::CheckMainScene().empty());
-}
+TEST_F(PanelCheckTest, TheFixtureSceneHoldsTheWholeContract) { EXPECT_TRUE(GeneratedUI::CheckMainScene().empty()); }
 
 TEST_F(PanelCheckTest, EveryMissingPanelNodeIsOneErrorLine) {
     auto lines = Check([](engine::Json& j) {
@@ -230,11 +222,17 @@ TEST_F(PanelCheckTest, EveryMissingPanelNodeIsOneErrorLine) {
         RemoveEntry(j, PanelPath("LevelLosePanel") + "/Content");
     });
     for (auto& l : lines) SCOPED_TRACE(l);
-    EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/CutMinigamePanel/HoldText: missing text node \"HoldText\" (field holdText) below the panel"));
-    EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/FingersMinigamePanel/Hand: missing image node \"Hand\" (field hand) below the panel"));
+    EXPECT_TRUE(
+        Has(lines,
+            "scenes/main.json: MainCanvas/UI/CutMinigamePanel/HoldText: missing text node \"HoldText\" (field holdText) below the panel"));
+    EXPECT_TRUE(
+        Has(lines, "scenes/main.json: MainCanvas/UI/FingersMinigamePanel/Hand: missing image node \"Hand\" (field hand) below the panel"));
     EXPECT_TRUE(Has(lines, "scenes/main.json: RouletteWinPanel: no panel root node named \"RouletteWinPanel\""));
-    EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/TapToStartPanel/Content/TapToPlayButton: node has no Button (field tapToPlayButton)"));
-    EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/PushMinigamePanel: panel needs an Animator whose controller has the bool parameter \"IsShow\""));
+    EXPECT_TRUE(
+        Has(lines, "scenes/main.json: MainCanvas/UI/TapToStartPanel/Content/TapToPlayButton: node has no Button (field tapToPlayButton)"));
+    EXPECT_TRUE(Has(
+        lines,
+        "scenes/main.json: MainCanvas/UI/PushMinigamePanel: panel needs an Animator whose controller has the bool parameter \"IsShow\""));
     EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/LevelLosePanel: panel without an Animator needs a child node to scale"));
     // Each of the lose panel's six elements went with its Content.
     int lose = 0;
@@ -255,7 +253,9 @@ TEST_F(PanelCheckTest, ControllersNeedIsShowAndIdleWhereTheGameHidesInstantly) {
         push.erase("controller");
     });
     for (auto& l : lines) SCOPED_TRACE(l);
-    EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/TapToStartPanel: the panel's controller has no state \"Idle\" (the game hides this panel instantly)"));
+    EXPECT_TRUE(Has(
+        lines,
+        "scenes/main.json: MainCanvas/UI/TapToStartPanel: the panel's controller has no state \"Idle\" (the game hides this panel instantly)"));
     EXPECT_TRUE(Has(lines, "scenes/main.json: MainCanvas/UI/PushMinigamePanel: the panel's Animator has no controller"));
     EXPECT_EQ(lines.size(), 2u);
 }
@@ -281,8 +281,10 @@ TEST_F(PanelCheckTest, CheckContentRunReportsMissingPanelNodes) {
     RemoveEntry(j, ElementPath("LevelRewardPanel", "LevelRewardButton"));
     std::ofstream(dir / "scenes" / "main.json") << j.dump(1);
     EXPECT_EQ(run(out), 2) << out;
-    EXPECT_NE(out.find("scenes/main.json: MainCanvas/UI/LevelRewardPanel/LevelRewardButton: missing button node \"LevelRewardButton\" (field levelRewardButton) below the panel"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "scenes/main.json: MainCanvas/UI/LevelRewardPanel/LevelRewardButton: missing button node \"LevelRewardButton\" (field levelRewardButton) below the panel"),
+        std::string::npos)
         << out;
 }
 

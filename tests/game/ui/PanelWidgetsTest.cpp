@@ -237,12 +237,12 @@ TEST_F(ButtonOutlookTest, CurrentLookTextsAreAddressedByIndex) {
     o->ChangeCurrentOutlookText(0, "1.5k");
     auto* label = buy->Find("Price")->GetScript<engine::Text>();
     EXPECT_EQ(label->text, "1.5k");
-    o->ChangeCurrentOutlookText(1, "ignored");   // empty entry
-    o->ChangeCurrentOutlookText(5, "ignored");   // outside the list
+    o->ChangeCurrentOutlookText(1, "ignored");  // empty entry
+    o->ChangeCurrentOutlookText(5, "ignored");  // outside the list
     o->ChangeCurrentOutlookText(-1, "ignored");
     EXPECT_EQ(label->text, "1.5k");
     o->SetOutlook(2, false);
-    o->ChangeCurrentOutlookText(0, "ignored");   // the max look has no texts
+    o->ChangeCurrentOutlookText(0, "ignored");  // the max look has no texts
     EXPECT_EQ(label->text, "1.5k");
     EXPECT_EQ(log.Count("Outlooks not initialized"), 0);
 }

@@ -225,10 +225,9 @@ TEST_F(UIManagerTest, MiniGamePanelsGoThroughTheirControllers) {
         {&UIManager::ShowMarriageChooserMinigamePanel, &UIManager::HideMarriageChooserMinigamePanel},
         {&UIManager::ShowPregnancyChooserMinigamePanel, &UIManager::HidePregnancyChooserMinigamePanel},
     };
-    engine::Animator* animators[] = {
-        ui->cutMinigamePanel.currentAnimator.get(), ui->fingersMinigamePanel.currentAnimator.get(),
-        ui->pushMinigamePanel.currentAnimator.get(), ui->marriageChooserMinigamePanel.currentAnimator.get(),
-        ui->pregnancyChooserMinigamePanel.currentAnimator.get()};
+    engine::Animator* animators[] = {ui->cutMinigamePanel.currentAnimator.get(), ui->fingersMinigamePanel.currentAnimator.get(),
+                                     ui->pushMinigamePanel.currentAnimator.get(), ui->marriageChooserMinigamePanel.currentAnimator.get(),
+                                     ui->pregnancyChooserMinigamePanel.currentAnimator.get()};
     // GCC 12 with sanitizers wrongly reports the member pointers read from the table as uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
