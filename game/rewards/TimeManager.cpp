@@ -113,7 +113,7 @@ void TimeManager::OnUpdate() {
     sw.Stop();
     // Whole milliseconds move the clock; the part below a millisecond is carried to the next
     // frame instead of being dropped, or the clock would fall behind by up to 1 ms a frame.
-    const Duration elapsed = duration_cast<Duration>(duration<double>(sw.ElapsedSeconds())) + swCarry_;
+    const Duration elapsed = round<Duration>(duration<double>(sw.ElapsedSeconds())) + swCarry_;
     const Duration whole = duration_cast<milliseconds>(elapsed);
     swCarry_ = elapsed - whole;
     *internetTime += whole;
