@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/platform/HttpClient.h"
+
 namespace engine {
 namespace {
 template <typename T>
@@ -67,8 +69,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--answer takes right, wrong or random");
         } else if (a == "--debug") c.debugClasses.push_back(value());
         else if (a == "--check-content") c.checkContent = true;
-        else if (a == "--net-time-url") c.netTimeUrl = value();
-        else if (a == "--fullscreen") c.fullscreen = true;
+        else if (a == "--net-time-url") {
+            c.netTimeUrl = value();
+            if (!HttpClient::IsHttpUrl(c.netTimeUrl))
+                throw std::invalid_argument("--net-time-url expects an http or https URL, got '" + c.netTimeUrl + "'");
+        } else if (a == "--fullscreen") c.fullscreen = true;
         else if (a == "--size") {
             std::string v = value();
             size_t x = v.find('x');
