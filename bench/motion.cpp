@@ -46,6 +46,8 @@ void BM_MoveSystemFrame(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(1));
     std::vector<engine::Node*> nodes;
     for (int i = 0; i < n; ++i) nodes.push_back(e.AddToScene(std::make_unique<engine::Node>("N" + std::to_string(i))));
+    for (int i = 0; i < n; ++i)
+        nodes[static_cast<size_t>(i)]->transform.SetPosition(Vec3(static_cast<float>(i % 100), 0, static_cast<float>(i / 100) + 60));
     for (int i = 0; i < n; ++i) {
         engine::Node* t = nodes[static_cast<size_t>(i)];
         const Vec3 to(static_cast<float>(i % 100), 0, static_cast<float>(i / 100));
