@@ -227,7 +227,7 @@ HttpClient& HttpClient::Current() {
 void HttpClient::EnsureWorker() {
     if (workerStarted_) return;
     workerStarted_ = true;
-    std::thread(RunWorker, shared_).detach();
+    worker_ = std::thread(RunWorker, shared_);
 }
 
 std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> onComplete) {
@@ -288,10 +288,17 @@ void HttpClient::Shutdown(std::chrono::milliseconds limit) {
     calls_.clear();
     callbacks_.clear();
     if (!workerStarted_) return;
-    std::unique_lock lock(shared_->m);
-    shared_->stop = true;
-    shared_->Wake();
-    shared_->ended.wait_for(lock, limit, [&] { return shared_->finished; });
+    bool finished = false;
+    {
+        std::unique_lock lock(shared_->m);
+        shared_->stop = true;
+        shared_->Wake();
+        finished = shared_->ended.wait_for(lock, limit, [&] { return shared_->finished; });
+    }
+    // Joined when it ended in time, so its thread-local state (TLS library) is gone before the
+    // process exits; otherwise it finishes alone on its shared state.
+    if (finished) worker_.join();
+    else worker_.detach();
 }
 
 void HttpClient::Deliver() {
