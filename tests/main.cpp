@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
     // The software GL driver renders on the calling thread: its worker threads can crash the

@@ -1,5 +1,6 @@
 #include "game/rewards/BonusController.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/data/PrefsStore.h"
 
 ENGINE_REGISTER_SCRIPT(BonusController)
