@@ -1,6 +1,7 @@
 #include "game/motion/MotionContentCheck.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/app/App.h"
 #include "engine/content/AssetDatabase.h"
