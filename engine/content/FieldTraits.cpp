@@ -25,14 +25,14 @@ Color ParseColor(const Json& j) {
             };
             return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
         }
-        throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump());
+        throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + JsonExcerpt(j));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         for (auto& v : j)
-            if (!v.is_number()) throw ContentFieldError("colour components must be numbers, got " + j.dump());
+            if (!v.is_number()) throw ContentFieldError("colour components must be numbers, got " + JsonExcerpt(j));
         return Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
     }
-    throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump());
+    throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + JsonExcerpt(j));
 }
 
 Json SaveColor(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
@@ -42,13 +42,13 @@ Node* LoadNodeRef(const Json& j, LoadContext& ctx) {
     if (j.is_object() && j.contains("node") && j["node"].is_string() && j.size() == 1) return ctx.ResolveNode(j["node"].get<std::string>());
     if (j.is_object() && j.contains("asset") && j["asset"].is_string() && j.size() == 1)
         return ctx.LoadAsset<NodeTemplate>(j["asset"].get<std::string>())->root();
-    throw ContentFieldError("expected {\"node\": \"path\"}, {\"asset\": \"template.json\"} or null, got " + j.dump());
+    throw ContentFieldError("expected {\"node\": \"path\"}, {\"asset\": \"template.json\"} or null, got " + JsonExcerpt(j));
 }
 
 Script* LoadScriptRef(const Json& j, LoadContext& ctx, const std::function<Script*(Node&)>& pick, const char*) {
     if (j.is_null()) return nullptr;
     if (!j.is_object() || (!j.contains("node") && !j.contains("asset")))
-        throw ContentFieldError("expected {\"node\": \"path\", \"script\": \"Type\"} or null, got " + j.dump());
+        throw ContentFieldError("expected {\"node\": \"path\", \"script\": \"Type\"} or null, got " + JsonExcerpt(j));
     Json nodePart = j;
     nodePart.erase("script");
     Node* n = LoadNodeRef(nodePart, ctx);

@@ -82,4 +82,11 @@ OpArg ParseOpArg(const Json& j, OpArgKind kind) {
     return std::monostate{};
 }
 
+std::string JsonExcerpt(const Json& j, size_t maxChars) {
+    // Content is at most AssetDatabase::kMaxJsonDepth deep, so the dump's recursion is bounded.
+    std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > maxChars) text = text.substr(0, maxChars > 3 ? maxChars - 3 : 0) + "...";
+    return text;
+}
+
 }  // namespace engine

@@ -58,6 +58,10 @@ struct FieldDesc {
     // A list of asset references whose broken entries are logged and left empty instead of
     // failing the whole file (a catalogue keeps its other entries playable).
     bool failedAssetsLeaveEmpty = false;
+    // The sound range of a number field, inclusive (TypeBuilder::Range); the loader refuses
+    // values outside it. Unset: any finite value of the field's type.
+    bool hasRange = false;
+    double min = 0, max = 0;
 };
 
 using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
@@ -92,6 +96,9 @@ class ContentFieldError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A value quoted in an error message: at most `maxChars` of its JSON text.
+std::string JsonExcerpt(const Json& j, size_t maxChars = 60);
 
 // Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
 OpArg ParseOpArg(const Json& j, OpArgKind kind);

@@ -62,7 +62,7 @@ void FieldTraits<Ref<Sprite>>::Load(Ref<Sprite>& v, const Json& j, LoadContext& 
         return;
     }
     if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + j.dump());
+        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(j));
     Asset* a = ctx.LoadAssetAny(j["asset"].get<std::string>());
     if (auto* s = dynamic_cast<Sprite*>(a)) {
         v = Ref<Sprite>(s);
