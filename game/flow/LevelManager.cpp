@@ -30,8 +30,6 @@ void LevelManager::CreateCurrentLevel() {
 
 void LevelManager::CreateLevel(int index, bool isRewriteMainDataLevelId) {
     DLOG("CreateLevel {0}/{1}", index, isRewriteMainDataLevelId);
-    // Callers pass stored or computed numbers; a level number outside the sound range never reaches the store.
-    index = MainData::ClampLevelIndex(index);
     EditorDatabase* db = EditorDatabase::Instance();
     const int count = db ? static_cast<int>(db->levelDatas.size()) : 0;
 
