@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/platform/HttpClient.h"
+
 namespace engine {
 namespace {
 // A whole number within [min, max]; a number beyond the type is "out of range" as well.
@@ -48,6 +50,7 @@ const char* CommandLine::Usage() {
            "  --screenshot FILE     save the last frame as PNG\n"
            "  --autoplay            a bot plays through pointer input\n"
            "  --levels N            the bot stops after N finished levels\n"
+           "  --levels-only         the bot keeps to the level loop (buys nothing)\n"
            "  --answer right|wrong|random   the bot's answers\n"
            "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
            "  --check-content       validate the content tree and exit\n"
@@ -77,14 +80,18 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         else if (a == "--autoplay") c.autoplay = true;
         else if (a == "--levels") {
             c.levels = Number<int>(a, value(), 1);
-        } else if (a == "--answer") {
+        } else if (a == "--levels-only") c.levelsOnly = true;
+        else if (a == "--answer") {
             c.answer = value();
             if (c.answer != "right" && c.answer != "wrong" && c.answer != "random")
                 throw std::invalid_argument("--answer takes right, wrong or random");
         } else if (a == "--debug") c.debugClasses.push_back(value());
         else if (a == "--check-content") c.checkContent = true;
-        else if (a == "--net-time-url") c.netTimeUrl = value();
-        else if (a == "--fullscreen") c.fullscreen = true;
+        else if (a == "--net-time-url") {
+            c.netTimeUrl = value();
+            if (!HttpClient::IsHttpUrl(c.netTimeUrl))
+                throw std::invalid_argument("--net-time-url expects an http or https URL, got '" + c.netTimeUrl + "'");
+        } else if (a == "--fullscreen") c.fullscreen = true;
         else if (a == "--size") {
             std::string v = value();
             size_t x = v.find('x');

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
@@ -51,9 +53,21 @@ void MainData::Initialize() {
         engine::Log::WarningF("MainData: the stored level number under 'currentLevel' ({}) is out of range; using {}", currentLevel, sound);
         currentLevel = sound;
     }
-    netUpgradeLevel = CacheUtil::Get("netUpgradeLevel", 0);
-    earningUpgradeLevel = CacheUtil::Get("earningUpgradeLevel", 0);
-    speedUpgradeLevel = CacheUtil::Get("speedUpgradeLevel", 0);
+    netUpgradeLevel = LoadUpgradeLevel("netUpgradeLevel", maxNetUpgradeLevel);
+    earningUpgradeLevel = LoadUpgradeLevel("earningUpgradeLevel", maxEarningUpgradeLevel);
+    speedUpgradeLevel = LoadUpgradeLevel("speedUpgradeLevel", maxSpeedUpgradeLevel);
+}
+
+// A purchase stops at the cap minus one, so a stored level outside [0, cap - 1] is damage (or a
+// lowered cap): it is clamped for the run and left in the store until the next purchase.
+int MainData::LoadUpgradeLevel(const char* key, int maxLevel) {
+    const int stored = CacheUtil::Get(key, 0);
+    const int highest = std::max(maxLevel - 1, 0);
+    const int level = std::clamp(stored, 0, highest);
+    if (level != stored)
+        engine::Log::Warning(
+            fmt::format("MainData: the stored level {} under '{}' is outside 0..{}; using {}", stored, key, highest, level));
+    return level;
 }
 
 void MainData::AddMoney(double _value) {
