@@ -10,13 +10,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_content_loader fuzz_stored_values)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_content_loader fuzz_stored_values fuzz_http_date)
 
 [[ -f build/fuzz/build.ninja ]] || cmake --preset fuzz
 cmake --build build/fuzz -j "${TAPSTORY_JOBS:-4}" --target "${targets[@]}"
 
 corpus=build/fuzz/corpus
-mkdir -p "$corpus/fuzz_content_loader" "$corpus/fuzz_stored_values"
+mkdir -p "$corpus/fuzz_content_loader" "$corpus/fuzz_stored_values" "$corpus/fuzz_http_date"
 # Scenes and templates of the shipped game, and the kept crashers.
 find content -name '*.json' -exec grep -lE '"kind": *"(scene|template)"' {} + | while read -r f; do
   cp "$f" "$corpus/fuzz_content_loader/$(echo "$f" | tr / _)"
@@ -33,6 +33,14 @@ tmp=$(mktemp -d)
 sqlite3 "$tmp/p" "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES('currentLevel','int',4),('money','string','1040'),('vol','float',0.5);" >/dev/null 2>&1 &&
   { printf '\x02'; cat "$tmp/p"; } >"$corpus/fuzz_stored_values/store" || true
 rm -rf "$tmp"
+
+# Date headers and stored stamps.
+i=0
+for v in 'Sun, 06 Nov 1994 08:49:37 GMT' 'Mon, 01 Jan 0001 00:00:00 GMT' 'Fri, 31 Dec 9999 23:59:59 GMT' 'Thu, 29 Feb 2024 12:00:00 GMT' \
+  1704067200000 -1000 0 253402300799999 -62135596800000; do
+  printf '%s' "$v" >"$corpus/fuzz_http_date/s$i"
+  i=$((i + 1))
+done
 
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/findings/$t" "build/fuzz/work/$t"

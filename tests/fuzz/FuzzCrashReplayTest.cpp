@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/ContentLoaderInput.h"
+#include "fuzz/HttpDateInput.h"
 #include "fuzz/StoredValueInput.h"
 #include "support/TestEngine.h"
 
@@ -50,6 +51,14 @@ TEST_F(FuzzCrashReplay, StoredValues) {
         SCOPED_TRACE(p.filename().string());
         std::vector<uint8_t> b = Bytes(p);
         EXPECT_NO_THROW(fuzz::RunStoredValueInput(b.data(), b.size()));
+    }
+}
+
+TEST_F(FuzzCrashReplay, HttpDate) {
+    for (const fs::path& p : Inputs("fuzz_http_date")) {
+        SCOPED_TRACE(p.filename().string());
+        std::vector<uint8_t> b = Bytes(p);
+        EXPECT_NO_THROW(fuzz::RunHttpDateInput(b.data(), b.size()));
     }
 }
 
