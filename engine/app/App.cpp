@@ -24,17 +24,27 @@ AppHooks& AppHooks::Get() {
 
 namespace {
 volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_stopSignals = 0;
 
-void OnStopSignal(int sig) { g_stopSignal = sig; }
+void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+    // Senders such as timeout(1) deliver one request twice (to the process and its group); a
+    // third signal means the shutdown is not wanted any longer: die of it as by default.
+    g_stopSignals = g_stopSignals + 1;
+    if (g_stopSignals >= 3) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+}
 
 // SIGTERM and SIGINT end the run through its shutdown path: the frame in progress ends, the
-// quit hooks run and the store commits. A second signal of the same kind still kills at once.
+// quit hooks run and the store commits.
 void InstallStopSignals() {
     g_stopSignal = 0;
+    g_stopSignals = 0;
     struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
