@@ -1,7 +1,7 @@
 // libFuzzer target: a whole scene or template file through the content loader.
 #include "fuzz/ContentLoaderInput.h"
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 // Millions of inputs: their log lines would only slow the run down.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,7 +2,7 @@
 // whole prefs.sqlite3 files).
 #include "fuzz/StoredValueInput.h"
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 // Millions of inputs: their log lines would only slow the run down.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -3,16 +3,24 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/content/ContentFieldError.h"
 #include "engine/content/LoadContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
+
+// Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
+OpArg ParseOpArg(const Json& j, OpArgKind kind);
+
+// A value quoted in an error message: at most `maxChars` of its JSON text.
+std::string JsonExcerpt(const Json& j, size_t maxChars = 60);
 
 template <typename T, typename Enable = void>
 struct FieldTraits;  // undefined: a field of an unsupported type fails to compile

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/data/PrefsStore.h"
 

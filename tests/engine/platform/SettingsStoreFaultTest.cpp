@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SaveDirLock.h"
 #include "engine/platform/ScratchDir.h"
 #include "engine/platform/SettingsStore.h"
