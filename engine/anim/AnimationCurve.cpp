@@ -1,4 +1,5 @@
 #include "engine/anim/AnimationCurve.h"
+#include "engine/content/FieldTraits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 
 namespace engine {

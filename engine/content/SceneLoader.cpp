@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/core/TypeInfo.h"

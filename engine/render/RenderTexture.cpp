@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"

@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Log.h"
