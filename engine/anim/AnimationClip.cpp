@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -17,12 +18,12 @@ const char* const kTransformProps[9] = {"localPosition.x",    "localPosition.y",
 
 std::string Str(const Json& o, const char* key, const std::string& at) {
     const Json& v = o[key];
-    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + v.dump());
+    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + JsonExcerpt(v));
     return v.get<std::string>();
 }
 
 ClipCurve LoadCurve(const Json& c, const std::string& at) {
-    if (!c.is_object()) throw ContentFieldError(at + ": expected an object, got " + c.dump());
+    if (!c.is_object()) throw ContentFieldError(at + ": expected an object, got " + JsonExcerpt(c));
     ClipCurve out;
     Json curveJson = Json::object();
     for (auto it = c.begin(); it != c.end(); ++it) {
@@ -77,11 +78,11 @@ OpArg ArgFromJson(const Json& a, const std::string& at) {
     if (a.is_number_integer()) return a.get<int>();
     if (a.is_number()) return a.get<float>();
     if (a.is_string()) return a.get<std::string>();
-    throw ContentFieldError(at + ": an event argument is an int, float, bool or text, got " + a.dump());
+    throw ContentFieldError(at + ": an event argument is an int, float, bool or text, got " + JsonExcerpt(a));
 }
 
 ClipEvent LoadEvent(const Json& e, const std::string& at) {
-    if (!e.is_object()) throw ContentFieldError(at + ": expected an object, got " + e.dump());
+    if (!e.is_object()) throw ContentFieldError(at + ": expected an object, got " + JsonExcerpt(e));
     for (auto it = e.begin(); it != e.end(); ++it)
         if (it.key() != "time" && it.key() != "op" && it.key() != "arg" && it.key() != "script")
             throw ContentFieldError(at + "/" + it.key() + ": unknown event field");

@@ -1,5 +1,8 @@
 #include "engine/app/App.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +12,7 @@
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
+#include "engine/platform/SaveDirLock.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace engine {
@@ -19,6 +23,32 @@ AppHooks& AppHooks::Get() {
 }
 
 namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_stopSignals = 0;
+
+void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+    // Senders such as timeout(1) deliver one request twice (to the process and its group); a
+    // third signal means the shutdown is not wanted any longer: die of it as by default.
+    g_stopSignals = g_stopSignals + 1;
+    if (g_stopSignals >= 3) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+}
+
+// SIGTERM and SIGINT end the run through its shutdown path: the frame in progress ends, the
+// quit hooks run and the store commits.
+void InstallStopSignals() {
+    g_stopSignal = 0;
+    g_stopSignals = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 int Fail(int code, const std::string& line) {
     std::fprintf(stderr, "tapstory: %s\n", line.c_str());
     return code;
@@ -66,8 +96,18 @@ int RunApp(const std::vector<std::string>& args) {
         }
         if (cl.headless && !cl.frames && !cl.seconds && !cl.autoplay)
             return Fail(2, "--headless needs --frames, --seconds or --autoplay to know when to stop");
+        if (!cl.screenshot.empty()) {
+            std::filesystem::path folder = std::filesystem::path(cl.screenshot).parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder))
+                return Fail(2, "--screenshot: the folder " + folder.string() + " does not exist");
+        }
 
         SaveDir::Set(cl.saveDir);
+        if (SaveDirResult dir = SaveDir::Get(); dir.ok()) {
+            // Before the store is touched: a second game on the folder would overwrite the first one's progress.
+            std::string why;
+            if (!SaveDirLock::Process().Acquire(dir.path, why)) return Fail(1, why);
+        }
         SettingsStore::OpenCurrent();
 
         EngineSettings settings;
@@ -88,7 +128,9 @@ int RunApp(const std::vector<std::string>& args) {
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
         for (auto& f : hooks.onStarted) f(engine, cl);
 
+        InstallStopSignals();
         auto shouldStop = [&]() {
+            if (g_stopSignal != 0) return true;
             if (engine.quitRequested()) return true;
             if (cl.frames && engine.time().frameCount >= static_cast<uint64_t>(*cl.frames)) return true;
             if (cl.seconds && engine.time().time + 1e-9 >= *cl.seconds) return true;
@@ -109,8 +151,12 @@ int RunApp(const std::vector<std::string>& args) {
             if (!cl.screenshot.empty() && pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot))
                 Log::Error("could not write the screenshot " + cl.screenshot);
         }
+        if (g_stopSignal != 0) Log::InfoF("stopped by {}; progress is saved", g_stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
         engine.DeliverQuit();
-        SettingsStore::Current().Commit();
+        SettingsStore& store = SettingsStore::Current();
+        if (!store.Commit() && store.SavingFails() && code == 0)
+            return Fail(1, fmt::format("progress since the last save could not be saved to {}: {}", store.FilePath().string(),
+                                       store.LastCommitError()));
         return code;
     } catch (const ContentError& e) { return PrintContentErrors(e.lines()); } catch (const std::exception& e) {
         return Fail(1, e.what());

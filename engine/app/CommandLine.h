@@ -26,6 +26,12 @@ struct CommandLine {
     int width = 540, height = 960;
     bool help = false;
 
+    // Sound ranges of the numeric flags; values outside them are refused with the range.
+    static constexpr double kMinFixedDt = 1e-6;  // seconds; smaller frame times never get anywhere
+    static constexpr double kMaxFixedDt = 60;
+    static constexpr double kMaxSeconds = 1e9;  // about 30 years of game time
+    static constexpr int kMaxSize = 16384;      // pixels per side
+
     // Throws std::invalid_argument with the reason.
     static CommandLine Parse(const std::vector<std::string>& args);
     static const char* Usage();

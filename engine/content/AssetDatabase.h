@@ -57,6 +57,10 @@ public:
     static Asset* LoadForField(const std::string& path, std::vector<std::string>& nested);
     // Parses a JSON file of the content tree; throws ContentError.
     static Json ReadJson(const std::string& path);
+    // The same for text already read; `path` names it in errors. Nesting deeper than
+    // kMaxJsonDepth is refused before any tree is built, so no walk over content recurses deeper.
+    static Json ParseJson(const std::string& text, const std::string& path);
+    static constexpr int kMaxJsonDepth = 256;
 
 private:
     std::map<std::string, std::unique_ptr<Asset>> assets_;

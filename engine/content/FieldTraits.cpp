@@ -25,14 +25,14 @@ Color ParseColor(const Json& j) {
             };
             return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
         }
-        throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump());
+        throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + JsonExcerpt(j));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         for (auto& v : j)
-            if (!v.is_number()) throw ContentFieldError("colour components must be numbers, got " + j.dump());
+            if (!v.is_number()) throw ContentFieldError("colour components must be numbers, got " + JsonExcerpt(j));
         return Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
     }
-    throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + j.dump());
+    throw ContentFieldError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + JsonExcerpt(j));
 }
 
 Json SaveColor(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
@@ -42,13 +42,13 @@ Node* LoadNodeRef(const Json& j, LoadContext& ctx) {
     if (j.is_object() && j.contains("node") && j["node"].is_string() && j.size() == 1) return ctx.ResolveNode(j["node"].get<std::string>());
     if (j.is_object() && j.contains("asset") && j["asset"].is_string() && j.size() == 1)
         return ctx.LoadAsset<NodeTemplate>(j["asset"].get<std::string>())->root();
-    throw ContentFieldError("expected {\"node\": \"path\"}, {\"asset\": \"template.json\"} or null, got " + j.dump());
+    throw ContentFieldError("expected {\"node\": \"path\"}, {\"asset\": \"template.json\"} or null, got " + JsonExcerpt(j));
 }
 
 Script* LoadScriptRef(const Json& j, LoadContext& ctx, const std::function<Script*(Node&)>& pick, const char*) {
     if (j.is_null()) return nullptr;
     if (!j.is_object() || (!j.contains("node") && !j.contains("asset")))
-        throw ContentFieldError("expected {\"node\": \"path\", \"script\": \"Type\"} or null, got " + j.dump());
+        throw ContentFieldError("expected {\"node\": \"path\", \"script\": \"Type\"} or null, got " + JsonExcerpt(j));
     Json nodePart = j;
     nodePart.erase("script");
     Node* n = LoadNodeRef(nodePart, ctx);
@@ -94,10 +94,10 @@ OpArg ParseOpArg(const Json& j, OpArgKind kind) {
             return std::monostate{};
         case OpArgKind::Int:
             if (!j.is_number_integer()) throw ContentFieldError("the operation takes an int argument");
-            return j.get<int>();
+            return detail::Whole<int>(j, "an int argument");
         case OpArgKind::Float:
             if (!j.is_number()) throw ContentFieldError("the operation takes a float argument");
-            return j.get<float>();
+            return detail::Num(j);
         case OpArgKind::Bool:
             if (!j.is_boolean()) throw ContentFieldError("the operation takes a bool argument");
             return j.get<bool>();
@@ -106,6 +106,13 @@ OpArg ParseOpArg(const Json& j, OpArgKind kind) {
             return j.get<std::string>();
     }
     return std::monostate{};
+}
+
+std::string JsonExcerpt(const Json& j, size_t maxChars) {
+    // Content is at most AssetDatabase::kMaxJsonDepth deep, so the dump's recursion is bounded.
+    std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > maxChars) text = text.substr(0, maxChars > 3 ? maxChars - 3 : 0) + "...";
+    return text;
 }
 
 }  // namespace engine

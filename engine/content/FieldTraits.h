@@ -1,5 +1,8 @@
 #pragma once
 // How each field type loads, saves and copies. Specialise FieldTraits<T> for a new type.
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -16,17 +19,32 @@ namespace engine {
 // Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
 OpArg ParseOpArg(const Json& j, OpArgKind kind);
 
+// A value quoted in an error message: at most `maxChars` of its JSON text.
+std::string JsonExcerpt(const Json& j, size_t maxChars = 60);
+
 template <typename T, typename Enable = void>
 struct FieldTraits;  // undefined: a field of an unsupported type fails to compile
 
 namespace detail {
 inline const Json& Expect(const Json& j, bool ok, const char* what) {
-    if (!ok) throw ContentFieldError(std::string("expected ") + what + ", got " + j.dump());
+    if (!ok) throw ContentFieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j));
     return j;
 }
 inline float Num(const Json& j) {
     Expect(j, j.is_number(), "a number");
-    return j.get<float>();
+    float v = j.get<float>();
+    if (!std::isfinite(v)) throw ContentFieldError("expected a finite number (within +-3.4e38), got " + JsonExcerpt(j));
+    return v;
+}
+// A whole number that fits in T.
+template <typename T>
+T Whole(const Json& j, const char* what) {
+    Expect(j, j.is_number_integer(), what);
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                       : j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                                             j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max());
+    if (!fits) throw ContentFieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j) + ", which is out of range");
+    return static_cast<T>(j.get<int64_t>());
 }
 template <int N>
 void Floats(const Json& j, float* out) {
@@ -47,10 +65,7 @@ template <>
 struct FieldTraits<int> {
     static constexpr FieldKind kind = FieldKind::Int;
     static const char* Name() { return "int"; }
-    static void Load(int& v, const Json& j, LoadContext&) {
-        detail::Expect(j, j.is_number_integer(), "an integer");
-        v = j.get<int>();
-    }
+    static void Load(int& v, const Json& j, LoadContext&) { v = detail::Whole<int>(j, "an integer"); }
     static Json Save(const int& v, SaveContext&) { return v; }
     static void Copy(int& d, const int& s, const CloneMap&) { d = s; }
 };
@@ -82,10 +97,7 @@ template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Enum;
     static const char* Name() { return "enum"; }
-    static void Load(E& v, const Json& j, LoadContext&) {
-        detail::Expect(j, j.is_number_integer(), "an integer (enum value)");
-        v = static_cast<E>(j.get<int>());
-    }
+    static void Load(E& v, const Json& j, LoadContext&) { v = static_cast<E>(detail::Whole<int>(j, "an integer (enum value)")); }
     static Json Save(const E& v, SaveContext&) { return static_cast<int>(v); }
     static void Copy(E& d, const E& s, const CloneMap&) { d = s; }
 };
@@ -190,7 +202,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
             return;
         }
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-            throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + j.dump());
+            throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(j));
         v = Ref<T>(ctx.LoadAsset<T>(j["asset"].get<std::string>()));
     }
     static Json Save(const Ref<T>& v, SaveContext&) { return SaveAssetRef(v.get()); }

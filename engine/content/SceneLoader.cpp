@@ -1,10 +1,13 @@
 #include "engine/content/SceneLoader.h"
 
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/core/TypeInfo.h"
@@ -53,7 +56,8 @@ std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const st
         err(jp, "a node must be an object");
         return nullptr;
     }
-    auto node = std::make_unique<Node>(j.value("name", std::string("Node")));
+    // A name of another type is reported below; it must not end the load before the checks.
+    auto node = std::make_unique<Node>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string("Node"));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!kNodeKeys.count(it.key())) err(jp + "/" + it.key(), "unknown node key");
     try {
@@ -67,11 +71,15 @@ std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const st
             else node->SetTag(j["tag"].get<std::string>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer()) err(jp + "/layer", "expected an integer");
-            else node->layer = j["layer"].get<int>();
+            // Layers index 32-bit masks.
+            const Json& l = j["layer"];
+            if (!l.is_number_integer() || (l.is_number_unsigned() ? l.get<uint64_t>() > 31 : l.get<int64_t>() < 0 || l.get<int64_t>() > 31))
+                err(jp + "/layer", "expected a layer from 0 to 31, got " + JsonExcerpt(l));
+            else node->layer = l.get<int>();
         }
         if (j.contains("hideFlags")) {
-            if (!j["hideFlags"].is_number_unsigned()) err(jp + "/hideFlags", "expected a non-negative integer");
+            if (!j["hideFlags"].is_number_unsigned() || j["hideFlags"].get<uint64_t>() > UINT32_MAX)
+                err(jp + "/hideFlags", "expected a non-negative integer of 32 bits");
             else node->hideFlags = j["hideFlags"].get<uint32_t>();
         }
         auto vec3 = [&](const char* key, auto apply) {
@@ -81,7 +89,12 @@ std::unique_ptr<Node> BuildNode(const Json& j, const std::string& file, const st
                 err(jp + "/" + key, "expected an array of 3 numbers");
                 return;
             }
-            apply(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+            Vec3 out(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) {
+                err(jp + "/" + key, "expected 3 finite numbers (within +-3.4e38), got " + JsonExcerpt(v));
+                return;
+            }
+            apply(out);
         };
         vec3("position", [&](Vec3 v) { node->transform.SetLocalPosition(v); });
         vec3("rotation", [&](Vec3 v) { node->transform.SetLocalEulerAngles(v); });
@@ -166,6 +179,14 @@ void LoadFields(std::vector<PendingFields>& pending, FileContext& ctx, std::vect
                 continue;
             }
             size_t before = ctx.nested.size();
+            if (f->hasRange && it.value().is_number()) {
+                double v = it.value().get<double>();
+                if (!(v >= f->min && v <= f->max)) {
+                    errors.push_back(fmt::format("{}: {}: expected a number from {} to {}, got {}", ctx.fileName(), fp, f->min, f->max,
+                                                 JsonExcerpt(it.value())));
+                    continue;
+                }
+            }
             try {
                 if (f->failedAssetsLeaveEmpty && it.value().is_array()) {
                     f->load(*p.script, WithoutFailedAssets(it.value(), ctx.fileName(), fp), ctx);
@@ -259,10 +280,12 @@ std::vector<std::unique_ptr<Node>> SceneLoader::LoadRoots(const Json& roots, con
 
 std::unique_ptr<Scene> SceneLoader::LoadSceneFile(const std::string& path, int buildIndex) {
     Json j = AssetDatabase::ReadJson(path);
-    if (!j.is_object() || j.value("kind", std::string()) != "scene") throw ContentError({path + ": /kind: expected \"scene\""});
+    if (!j.is_object() || !j.contains("kind") || j["kind"] != "scene") throw ContentError({path + ": /kind: expected \"scene\""});
     if (!j.contains("roots")) throw ContentError({path + ": /roots: a scene needs \"roots\""});
+    if (j.contains("name") && !j["name"].is_string()) throw ContentError({path + ": /name: expected a string"});
     auto roots = LoadRoots(j["roots"], path, "/roots");
-    auto scene = std::make_unique<Scene>(j.value("name", std::filesystem::path(path).stem().string()), buildIndex);
+    auto scene = std::make_unique<Scene>(j.contains("name") ? j["name"].get<std::string>() : std::filesystem::path(path).stem().string(),
+                                         buildIndex);
     for (auto& r : roots) scene->AddRoot(std::move(r));
     return scene;
 }
@@ -276,6 +299,7 @@ std::vector<std::string> SceneLoader::InstallProject(const std::string& projectF
         if (!j["scenes"][i].is_string()) throw ContentError({projectFile + ": /scenes/" + std::to_string(i) + ": expected a file name"});
         scenes.push_back(j["scenes"][i].get<std::string>());
     }
+    if (scenes.empty()) throw ContentError({projectFile + ": /scenes: a project needs at least one scene"});
     Engine& e = Engine::Current();
     e.sceneCount = static_cast<int>(scenes.size());
     e.sceneBuilder = [scenes](int index) -> std::unique_ptr<Scene> {
@@ -311,7 +335,9 @@ std::vector<std::string> SceneLoader::CheckAll() {
         seen.insert(sceneFiles[i]);
         try {
             LoadSceneFile(sceneFiles[i], static_cast<int>(i));
-        } catch (const ContentError& e) { errors.insert(errors.end(), e.lines().begin(), e.lines().end()); }
+        } catch (const ContentError& e) {
+            errors.insert(errors.end(), e.lines().begin(), e.lines().end());
+        } catch (const std::exception& e) { errors.push_back(sceneFiles[i] + ": /: " + e.what()); }
     }
     const auto& root = AssetDatabase::Root();
     std::error_code ec;
@@ -322,11 +348,14 @@ std::vector<std::string> SceneLoader::CheckAll() {
         if (it->path().extension() != ".json" || rel == "project.json" || seen.count(rel)) continue;
         try {
             Json j = AssetDatabase::ReadJson(rel);
-            if (j.is_object() && j.value("kind", std::string()) == "scene") LoadSceneFile(rel, -1);
+            if (j.is_object() && j.contains("kind") && j["kind"] == "scene") LoadSceneFile(rel, -1);
             else if (j.is_object() && j.contains("kind")) AssetDatabase::Current().Load(rel);
         } catch (const ContentError& e) {
             for (auto& l : e.lines())
                 if (std::find(errors.begin(), errors.end(), l) == errors.end()) errors.push_back(l);
+        } catch (const std::exception& e) {
+            // Whatever the cause, one line for this file, and the check goes on with the rest.
+            errors.push_back(rel + ": /: " + e.what());
         }
     }
     return errors;

@@ -56,6 +56,17 @@ public:
         return *this;
     }
 
+    // The sound range of the field declared last (numbers only): `t.Field("reward", &C::reward).Range(0, 1e9)`.
+    TypeBuilder& Range(double min, double max) {
+        if (!info_.fields.empty()) {
+            FieldDesc& f = info_.fields.back();
+            f.hasRange = true;
+            f.min = min;
+            f.max = max;
+        }
+        return *this;
+    }
+
     template <typename C>
     TypeBuilder& Op(const char* name, void (C::*fn)()) {
         AddOp(name, OpArgKind::None, [fn](Script& s, const OpArg&) { (Self(s).*fn)(); });

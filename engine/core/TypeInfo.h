@@ -60,6 +60,10 @@ struct FieldDesc {
     // A list of asset references whose broken entries are logged and left empty instead of
     // failing the whole file (a catalogue keeps its other entries playable).
     bool failedAssetsLeaveEmpty = false;
+    // The sound range of a number field, inclusive (TypeBuilder::Range); the loader refuses
+    // values outside it. Unset: any finite value of the field's type.
+    bool hasRange = false;
+    double min = 0, max = 0;
 };
 
 using OpArg = std::variant<std::monostate, int, float, bool, std::string>;

@@ -72,8 +72,10 @@ int GlyphAtlas::Kerning(const std::string& file, int size, uint32_t a, uint32_t 
     return TTF_GetFontKerningSizeGlyphs32(f->font, a, b);
 }
 
+bool GlyphAtlas::FitsEmpty(int w, int h) { return w >= 0 && h >= 0 && w + 2 <= kSize && h + 2 <= kSize; }
+
 bool GlyphAtlas::Pack(int w, int h, int& x, int& y) {
-    if (w + 2 > kSize || h + 2 > kSize) return false;
+    if (!FitsEmpty(w, h)) return false;
     if (shelfX_ + w + 1 > kSize) {
         shelfY_ += shelfH_ + 1;
         shelfX_ = 1;
@@ -102,7 +104,18 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
             if (s) {
                 SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
                 SDL_FreeSurface(s);
-                if (rgba) {
+                if (rgba && !FitsEmpty(rgba->w, rgba->h)) {
+                    // Even an empty atlas cannot hold it: the glyph is skipped (its advance
+                    // still spaces the text), with one warning for the whole run.
+                    if (!oversizeWarned_)
+                        Log::WarningF(
+                            "text: a glyph of {}x{} pixels (font size {}) does not fit the {}-pixel glyph atlas; "
+                            "glyphs that large are not drawn",
+                            rgba->w, rgba->h, size, kSize);
+                    oversizeWarned_ = true;
+                    ++skippedCount_;
+                    SDL_FreeSurface(rgba);
+                } else if (rgba) {
                     int x = 0, y = 0;
                     if (!Pack(rgba->w, rgba->h, x, y)) {
                         // Full: start a fresh atlas; glyphs asked for later are packed again.

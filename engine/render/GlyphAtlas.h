@@ -39,6 +39,8 @@ public:
     uint64_t rasterisedCount() const { return rasterised_; }
     // When the atlas fills up it starts again empty; layouts built on the old one are stale.
     uint64_t epoch() const { return epoch_; }
+    // Glyphs too large for even an empty atlas; they are not drawn.
+    uint64_t skippedCount() const { return skippedCount_; }
 
     static constexpr int kSize = 1024;
 
@@ -46,6 +48,7 @@ private:
     GlyphAtlas();
     struct Font;
     Font* Open(const std::string& file, int size);
+    static bool FitsEmpty(int w, int h);
     bool Pack(int w, int h, int& x, int& y);
 
     std::unique_ptr<Texture> texture_;
@@ -54,6 +57,8 @@ private:
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
     uint64_t rasterised_ = 0;
     uint64_t epoch_ = 1;
+    uint64_t skippedCount_ = 0;
+    bool oversizeWarned_ = false;
     bool ttfReady_ = false;
 };
 
