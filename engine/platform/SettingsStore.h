@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,6 +68,13 @@ public:
     // the store keeps the old one, as a store that refused the write would).
     void SetFailWrites(bool on) { failWrites_ = on; }
     bool FailWrites() const { return failWrites_; }
+
+    // Every key with its kind and value as text ("int", "7"), sorted by key: a stable picture
+    // of the store for tests and tools, independent of the hash map's order.
+    struct Entry {
+        std::string key, kind, value;
+    };
+    std::vector<Entry> Entries() const;
 
     const Stats& GetStats() const { return stats_; }
     size_t PendingCount() const { return dirty_.size() + (deleteAll_ ? 1 : 0); }
