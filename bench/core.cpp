@@ -1,6 +1,5 @@
 // Frame-loop costs: idle scripts, sleeping routines, instantiation.
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
@@ -27,7 +26,7 @@ void BM_FrameIdleScripts(benchmark::State& state) {
     e.CreateScene("Bench");
     auto root = std::make_unique<engine::Node>("Root");
     for (int i = 0; i < 999; ++i) {
-        engine::Node* n = root->CreateChild(fmt::format("N{}", i));
+        engine::Node* n = root->CreateChild("N" + std::to_string(i));
         if (i < 200) n->AddScript<Idle>();
     }
     e.AddToScene(std::move(root));
@@ -77,7 +76,7 @@ void BM_Instantiate200Nodes100Scripts(benchmark::State& state) {
     auto tpl = std::make_unique<engine::Node>("Tpl");
     engine::Node* prev = tpl.get();
     for (int i = 0; i < 199; ++i) {
-        engine::Node* c = (i % 10 == 0 ? tpl.get() : prev)->CreateChild(fmt::format("C{}", i));
+        engine::Node* c = (i % 10 == 0 ? tpl.get() : prev)->CreateChild("C" + std::to_string(i));
         if (i < 100) c->AddScript<Idle>()->target = engine::Ref<engine::Node>(prev);
         prev = c;
     }

@@ -13,10 +13,7 @@
 #include "game/data/CacheUtil.h"
 #include "game/data/Utility.h"
 
-// Counts heap allocations so the cached read can show it makes none. The replacements pair
-// malloc with free; GCC's -O3 inlining then takes the inlined free for a mismatch with new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counts heap allocations so the cached read can show it makes none.
 static std::atomic<long> g_allocations{0};
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -25,7 +22,6 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 static void BM_FormatK_UsualArguments(benchmark::State& state) {
     const double amounts[] = {840, 1234, 12345, 123456, 999999, 1500000, 2.3e9, 7.7e14};

@@ -9,7 +9,7 @@ if [[ ! -f build/asan/build.ninja ]]; then
   cmake --preset asan
 fi
 cmake --build build/asan -j "${TAPSTORY_JOBS:-$(nproc)}" --target tapstory_tests
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 TAPSTORY_GOLDEN_UPDATE=1 build/asan/tapstory_tests --gtest_filter='*GoldenRun*'
 git status --short tests/golden

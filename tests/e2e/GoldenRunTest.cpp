@@ -8,10 +8,12 @@
 // active flag and local transform, each script's type and enabled flag, each animator's current
 // and next state, each text widget's text, every stored value, and the bot's lines. Object ids
 // and addresses are left out (they change with unrelated code), floats are rounded to a
-// thousandth so that a last-bit difference between builds does not count, and nothing reads a
-// wall clock: the frame time is fixed.
+// thousandth so that a last-bit difference between builds does not count, and no wall clock
+// counts: the frame time is fixed, the device's clocks are driven by the game's time and the
+// network is away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +25,12 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Reachability.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/rewards/TimeManager.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -128,6 +134,19 @@ TEST_P(GoldenRun, MatchesTheRecordedHashes) {
     eng.reset();
     eng = std::make_unique<engine::Engine>(
         engine::EngineSettings{.fixedFrameTime = dt, .screenWidth = 540, .screenHeight = 960, .seed = kSeed});
+    // The device's clocks follow the game's own time and the network is away, so timers,
+    // time stamps and the network time read the same in every run (an answer from a time
+    // server would arrive in whichever frame the network allows).
+    const auto epoch = engine::Clock::SystemPoint(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1));
+    auto sinceStart = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(engine::Time::unscaledTime()));
+    };
+    engine::Clock::SetUtcSource([=] { return epoch + sinceStart(); });
+    engine::Clock::SetSteadySource([=] { return engine::Clock::SteadyPoint() + sinceStart(); });
+    engine::Clock::SetUtcOffset(std::chrono::seconds(0));
+    engine::Reachability::SetProvider([] { return engine::NetworkReachability::NotReachable; });
+    TimeManager::netTimeUrl = "offline:";  // fails in the next frame, without a transfer
+
     engine::SceneLoader::InstallProject();
     eng->LoadScene(0);
     AutoPlayer* bot = AutoPlayer::Start({.levels = c.levels, .answer = c.answer});
