@@ -22,10 +22,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
-#include "engine/render/Camera.h"
+#include "engine/ui/CanvasCamera.h"
 
 namespace engine {
 
@@ -40,9 +40,9 @@ public:
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Ref<Camera> worldCamera;    // camera mode: the camera that draws the canvas
-    float planeDistance = 100;  // camera mode: world units in front of the camera
-    int sortingOrder = 0;       // higher draws later (on top) and is hit first
+    Ref<CanvasCamera> worldCamera;  // camera mode: the camera that draws the canvas
+    float planeDistance = 100;      // camera mode: world units in front of the camera
+    int sortingOrder = 0;           // higher draws later (on top) and is hit first
     Vec2 referenceResolution{1080, 1920};
     bool scaleWithScreenSize = true;
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
