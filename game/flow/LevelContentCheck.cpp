@@ -13,7 +13,7 @@
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/flow/EditorDatabase.h"
 #include "game/flow/Level.h"

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/TypeInfo.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/core/TypeInfo.h"
 #include "support/TestEngine.h"
 
 namespace {
