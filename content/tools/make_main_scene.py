@@ -10,7 +10,8 @@ Run from anywhere after changing the layout:
     python3 content/tools/make_main_scene.py
 
 The UI is a portrait layout on a 1080 x 1920 reference canvas (scaled to the window, 540 x 960
-by default): MainCanvas > UI > <Panel> > Content > elements. The node names of the panels and
+by default; the canvas keeps the whole reference rectangle on screen whatever the window's
+shape): MainCanvas > UI > <Panel> > Content > elements. The node names of the panels and
 of every element the game binds are fixed by the code (GeneratedUI); the other nodes (labels,
 shadows, cards) are free. Every panel has an animator with the bool "IsShow" and the states
 "Idle" (hidden), "Show" and "Hide"; they scale the panel's Content and fade it through the
@@ -384,7 +385,7 @@ def scene():
              "scripts": [{"type": "Light", "fields": {"color": [1, 0.96, 0.9, 1], "intensity": 1.1}}]}
     canvas = {"name": "MainCanvas", "scripts": [
         {"type": "Canvas", "fields": {"renderMode": 0, "referenceResolution": [1080, 1920],
-                                      "scaleWithScreenSize": True, "matchWidthOrHeight": 0.5}},
+                                      "scaleWithScreenSize": True, "screenMatchMode": 1}},
         {"type": "GraphicRaycaster"}, {"type": "UIManager"}],
         "children": [node("UI", stretch(), [], panels())]}
     background = {"name": "Background", "scripts": [{"type": "BackgroundScript"}]}

@@ -2,8 +2,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/content/AssetDatabase.h"
@@ -54,6 +58,40 @@ int Fail(int code, const std::string& line) {
     return code;
 }
 
+// The bot never plays on the player's save: without --save-dir it gets a fresh folder of its own,
+// named on the first line of output. Empty (with the reason) when none can be made.
+std::string MakeAutoplaySaveDir(std::string& why) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        why = "no temporary directory: " + ec.message();
+        return {};
+    }
+    std::string pattern = (base / "tapstory-autoplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why = "cannot create a folder in " + base.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
+}
+
+// Each line once, in the order first seen; and an entry "left empty" because its asset failed to
+// load goes when that asset's own lines are there, since they say why.
+std::vector<std::string> OnePerProblem(const std::vector<std::string>& lines) {
+    static const std::string kAsset = ": asset '", kFailed = "' failed to load; the entry is left empty";
+    std::vector<std::string> out;
+    for (auto& l : lines)
+        if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+    std::erase_if(out, [&](const std::string& l) {
+        if (l.size() < kFailed.size() || l.compare(l.size() - kFailed.size(), kFailed.size(), kFailed) != 0) return false;
+        size_t at = l.rfind(kAsset);
+        if (at == std::string::npos) return false;
+        const std::string asset = l.substr(at + kAsset.size(), l.size() - kFailed.size() - at - kAsset.size());
+        return std::any_of(out.begin(), out.end(), [&](const std::string& o) { return o.rfind(asset + ": ", 0) == 0; });
+    });
+    return out;
+}
+
 int PrintContentErrors(const std::vector<std::string>& lines) {
     for (auto& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
     return 2;
@@ -85,11 +123,23 @@ int RunApp(const std::vector<std::string>& args) {
     try {
         if (cl.checkContent) {
             Engine engine({.fixedFrameTime = 1.0 / 60.0});
-            std::vector<std::string> errors = SceneLoader::CheckAll();
+            // The loaders log what they skip, and the checks load some files more than once: the
+            // log is gathered here instead of printed, so that each problem comes out once.
+            std::vector<std::string> errors, warnings;
+            // The check is the whole run, so the console stays off to its end.
+            Log::SetConsole(false);
+            LogCapture capture;
+            errors = SceneLoader::CheckAll();
             for (auto& check : hooks.contentChecks) {
                 auto more = check(cl);
                 errors.insert(errors.end(), more.begin(), more.end());
             }
+            for (auto& l : capture.Lines()) {
+                if (l.level == LogLevel::Error) errors.push_back(l.text);
+                else if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+            }
+            for (auto& w : OnePerProblem(warnings)) std::fprintf(stderr, "warning: %s\n", Log::StripTags(w).c_str());
+            errors = OnePerProblem(errors);
             if (!errors.empty()) return PrintContentErrors(errors);
             std::fprintf(stdout, "content OK\n");
             return 0;
@@ -102,6 +152,14 @@ int RunApp(const std::vector<std::string>& args) {
                 return Fail(2, "--screenshot: the folder " + folder.string() + " does not exist");
         }
 
+        if (cl.autoplay && cl.saveDir.empty()) {
+            std::string why;
+            cl.saveDir = MakeAutoplaySaveDir(why);
+            if (cl.saveDir.empty()) return Fail(1, "--autoplay without --save-dir: " + why);
+            std::fprintf(stdout, "autoplay: playing on a fresh save in %s (the player's save is not touched; --save-dir DIR to choose)\n",
+                         cl.saveDir.c_str());
+            std::fflush(stdout);
+        }
         SaveDir::Set(cl.saveDir);
         if (SaveDirResult dir = SaveDir::Get(); dir.ok()) {
             // Before the store is touched: a second game on the folder would overwrite the first one's progress.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -366,6 +367,20 @@ void SettingsStore::SetFloat(std::string_view key, float value) {
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
     ThrowIfFailing("SetString", key);
     Put(key, Value(std::in_place_type<std::string>, value));
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (auto& [key, value] : values_) {
+        std::string text;
+        if (const int* i = std::get_if<int>(&value)) text = std::to_string(*i);
+        else if (const float* f = std::get_if<float>(&value)) text = FormatDouble(*f);
+        else text = std::get<std::string>(value);
+        out.push_back({key, KindName(value.index()), std::move(text)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {

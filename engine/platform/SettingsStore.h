@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,6 +79,13 @@ public:
     // Fault injection in the write path: while on, every COMMIT is turned into a rollback by
     // SQLite itself (as a full disk would make it fail), so the retry path is the real one.
     void SetFailCommits(bool on) { failCommits_ = on; }
+
+    // Every key with its kind and value as text ("int", "7"), sorted by key: a stable picture
+    // of the store for tests and tools, independent of the hash map's order.
+    struct Entry {
+        std::string key, kind, value;
+    };
+    std::vector<Entry> Entries() const;
 
     const Stats& GetStats() const { return stats_; }
     size_t PendingCount() const { return dirty_.size() + (deleteAll_ ? 1 : 0); }

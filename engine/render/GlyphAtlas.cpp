@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -22,13 +23,11 @@ GlyphAtlas& GlyphAtlas::Shared() {
     return *atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::RGBA32, false)) {
+GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::Alpha8, false)) {
     texture_->SetName("GlyphAtlas");
-    // White everywhere; glyph coverage lives in alpha.
-    auto& d = texture_->mutableData();
-    for (size_t i = 0; i < d.size(); i += 4) d[i] = d[i + 1] = d[i + 2] = 255, d[i + 3] = 0;
-    // One opaque texel for solid quads drawn from the same texture.
-    d[3] = 255;
+    // Coverage only (drawn as white with that alpha), starting empty; one opaque texel for solid
+    // quads drawn from the same texture.
+    texture_->mutableData()[0] = 255;
     texture_->Apply();
     ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
     if (!ttfReady_) Log::Error(std::string("text: SDL_ttf failed to start: ") + TTF_GetError());
@@ -124,7 +123,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
                         shelfH_ = 0;
                         ++epoch_;
                         auto& d = texture_->mutableData();
-                        for (size_t i = 4; i < d.size(); i += 4) d[i + 3] = 0;
+                        std::fill(d.begin() + 1, d.end(), uint8_t{0});
                         Pack(rgba->w, rgba->h, x, y);
                     }
                     auto& d = texture_->mutableData();
@@ -135,7 +134,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
                         const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch;
                         int ty = y + (rgba->h - 1 - row);
                         for (int col = 0; col < rgba->w; ++col)
-                            d[(static_cast<size_t>(ty) * kSize + static_cast<size_t>(x + col)) * 4 + 3] = src[col * 4 + 3];
+                            d[static_cast<size_t>(ty) * kSize + static_cast<size_t>(x + col)] = src[col * 4 + 3];
                     }
                     SDL_UnlockSurface(rgba);
                     g.x = x;

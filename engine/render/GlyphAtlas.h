@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs rasterised by SDL2_ttf once per (font file, pixel size, code point) and packed into
-// one texture, white with coverage in alpha. Text that repeats glyphs already packed costs no
+// one coverage texture (Alpha8: drawn as white with that alpha, a quarter of the memory of
+// RGBA, on the CPU and on the GPU). Text that repeats glyphs already packed costs no
 // rasterisation. Process-wide: fonts and glyphs outlive engines; the texture is rebuilt on the
 // GPU of each new context by the usual texture upload.
 #include <cstdint>

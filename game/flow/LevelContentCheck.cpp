@@ -13,6 +13,7 @@
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/flow/EditorDatabase.h"
 #include "game/flow/Level.h"
@@ -190,7 +191,15 @@ std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const
 
 std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     std::string file;
+    // An entry whose level failed to load is empty, and the loader has already said why.
+    engine::LogCapture loading;
     std::unique_ptr<engine::Scene> scene = engine::SceneLoader::LoadFirstSceneForCheck(file);
+    auto reported = [&](size_t i) {
+        const std::string entry = "/levelDatas/" + std::to_string(i) + ": asset '";
+        for (auto& l : loading.Lines())
+            if (l.level == engine::LogLevel::Error && l.text.find(entry) != std::string::npos) return true;
+        return false;
+    };
     if (!scene) return {};  // the content loader's own check says why
     EditorDatabase* db = nullptr;
     for (auto& r : scene->roots())
@@ -201,7 +210,7 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     for (size_t i = 0; i < db->levelDatas.size(); ++i) {
         engine::Node* root = db->levelDatas[i].get();
         if (!root) {
-            out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
+            if (!reported(i)) out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
             continue;
         }
         const engine::NodeTemplate* tpl = engine::NodeTemplate::OfRoot(root);
