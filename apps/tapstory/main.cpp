@@ -1,7 +1,9 @@
 #include "engine/app/App.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/LevelPreview.h"
 
 int main(int argc, char** argv) {
     AutoPlayer::InstallHooks(engine::AppHooks::Get());
+    LevelPreview::InstallHooks(engine::AppHooks::Get());
     return engine::RunApp(argc, argv);
 }

@@ -28,6 +28,12 @@ const OpDesc* TypeInfo::FindOp(const std::string& n) const {
     return nullptr;
 }
 
+const CommandDesc* TypeInfo::FindCommand(const std::string& n) const {
+    for (auto& c : commands)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
 TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> t) {
     auto& slot = Types()[t->name];
     slot = std::move(t);
@@ -57,6 +63,8 @@ const char* OpArgKindName(OpArgKind k) {
             return "bool";
         case OpArgKind::String:
             return "text";
+        case OpArgKind::Vec3:
+            return "Vec3";
     }
     return "?";
 }
@@ -78,6 +86,10 @@ OpArg ParseOpArg(const Json& j, OpArgKind kind) {
         case OpArgKind::String:
             if (!j.is_string()) throw ContentFieldError("the operation takes a text argument");
             return j.get<std::string>();
+        case OpArgKind::Vec3:
+            if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+                throw ContentFieldError("the operation takes a Vec3 argument (an array of 3 numbers)");
+            return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
     }
     return std::monostate{};
 }
