@@ -32,9 +32,9 @@ const char* StateName(MainData::GameState s) {
         case MainData::GameState::PlayingGame:
             return "playing";
         case MainData::GameState::LevelComplete:
-            return "ending-happy";
+            return "level-complete";
         case MainData::GameState::LevelFail:
-            return "ending-sad";
+            return "level-fail";
         case MainData::GameState::RewardRecieved:
             return "reward-received";
         case MainData::GameState::HoldInput:
@@ -81,12 +81,25 @@ std::vector<std::string> LevelPreview::AfterFrame(engine::Engine& engine) {
     seen_.state = state;
 
     uint64_t levelId = level ? level->node().instanceId() : 0;
-    if (levelId != seen_.level && level) events.push_back("level-created");
+    if (levelId != seen_.level) {
+        if (level) events.push_back("level-created");
+        seen_.step = 0;
+        seen_.ended = false;
+    }
     seen_.level = levelId;
 
     uint64_t gameId = game && game->isActiveAndEnabled() ? game->node().instanceId() + 1 : 0;
-    if (gameId != seen_.minigame && gameId) events.push_back("minigame-" + game->TypeName());
+    if (gameId != seen_.minigame && gameId) {
+        events.push_back("minigame-" + game->TypeName());
+        ++seen_.step;
+    }
     seen_.minigame = gameId;
+
+    // The sequence ran past its last mini-game: the level plays its ending.
+    if (seq && !seen_.ended && seq->currentMinigameIndex >= static_cast<int>(seq->minigames.size())) {
+        seen_.ended = true;
+        events.push_back(level->IsHappyEnd() ? "ending-happy" : "ending-sad");
+    }
 
     // A panel counts once it was at rest in two frames running (a show asked for after this
     // frame's animation step is not yet on screen).
@@ -111,7 +124,7 @@ std::vector<std::string> LevelPreview::AfterFrame(engine::Engine& engine) {
     if (events.empty()) return {};
 
     const int levelNumber = data ? data->currentLevel + 1 : 0;
-    const int step = seq && data && data->IsPlaying() ? seq->currentMinigameIndex + 1 : 0;
+    const int step = seen_.step;
     std::string what;
     for (auto& e : events) what += (what.empty() ? "" : "+") + e;
     std::string name = FileName(levelNumber, step, engine.time().frameCount, what);

@@ -6,8 +6,9 @@
 //   --screenshots DIR  a PNG into DIR each time the game's state or a panel changes: each
 //                      mini-game's start, each question (a chooser's panel), each ending, each
 //                      panel once it is shown and settled. Named
-//                      level<L>-step<S>-frame<F>-<what>.png: L the 1-based level, S the mini-game
-//                      step (0 before the first), F the frame, zero-padded so names sort in order.
+//                      level<L>-step<S>-frame<F>-<what>.png: L the 1-based level, S the mini-games
+//                      started so far in it (0 before the first), F the frame, zero-padded so
+//                      names sort in order; <what> joins the frame's changes with '+'.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ private:
         int state = -1;
         uint64_t level = 0;  // instance id of the level node
         uint64_t minigame = 0;
+        int step = 0;  // mini-games started in this level
+        bool ended = false;
         std::vector<bool> panels;
     };
     std::string dir_;

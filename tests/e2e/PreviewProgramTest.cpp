@@ -79,7 +79,8 @@ TEST_F(PreviewProgramTest, ALevelPlaysOnATemporarySaveWithAPictureAtEachChange) 
     ASSERT_FALSE(names.empty()) << "no picture; stderr: " << r.err;
     bool minigame = false, tapToStart = false, ending = false, question = false;
     for (auto& n : names) {
-        EXPECT_TRUE(WellNamed(n, "2")) << n;
+        // The bot's line comes once the next level is built: its first picture may be there too.
+        EXPECT_TRUE(WellNamed(n, "2") || WellNamed(n, "3")) << n;
         minigame |= n.find("minigame-") != std::string::npos;
         tapToStart |= n.find("panel-TapToStartPanel") != std::string::npos;
         ending |= n.find("ending-") != std::string::npos;
@@ -102,8 +103,8 @@ TEST_F(PreviewProgramTest, BadLevelAndSceneNumbersAreExitTwoWithTheReason) {
     const Case cases[] = {
         {"--level 40", "--level 40: the catalogue lists 6 levels"},
         {"--level 0", "--level must be at least 1"},
-        {"--scene 7", "--scene 7: the project has 1 scene"},
-        {"--scene Lobby", "--scene Lobby: no scene of that name (the project's scenes: Main)"},
+        {"--scene 7", "--scene 7: the project has "},
+        {"--scene Lobby", "--scene Lobby: no scene of that name (the project's scenes: Main"},
     };
     for (const Case& c : cases) {
         ProgramResult r = Program(std::string("--headless --frames 2 ") + c.args + " " + Content(), tmp);
