@@ -144,6 +144,7 @@ int RunApp(const std::vector<std::string>& args) {
         for (auto& name : cl.debugClasses)
             if (!DebugSwitches::Enable(name)) return Fail(2, "--debug: no class named '" + name + "' has a debug switch");
 
+        for (auto& f : hooks.onConfigured) f(engine, cl);
         try {
             SceneLoader::InstallProject();
             int first = 0;
@@ -152,7 +153,6 @@ int RunApp(const std::vector<std::string>& args) {
                 first = FindProjectScene(cl.scene, why);
                 if (first < 0) return Fail(2, why);
             }
-            for (auto& f : hooks.beforeFirstScene) f(engine, cl);
             engine.LoadScene(first);
             for (auto& f : hooks.onStarted) f(engine, cl);
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }

@@ -135,7 +135,7 @@ std::vector<std::string> LevelPreview::AfterFrame(engine::Engine& engine) {
 }
 
 void LevelPreview::InstallHooks(engine::AppHooks& hooks) {
-    hooks.beforeFirstScene.push_back([](engine::Engine&, const engine::CommandLine& cl) {
+    hooks.onConfigured.push_back([](engine::Engine&, const engine::CommandLine& cl) {
         if (cl.level) CacheUtil::Set("currentLevel", *cl.level - 1);
         g_preview.reset();
         if (cl.screenshotsDir.empty()) return;
