@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/AuthoringRun.h"
 #include "engine/app/ContentWatcher.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/DebugSwitches.h"
-#include "engine/platform/Log.h"
+#include "engine/core/DebugSwitches.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
 #include "engine/platform/SettingsStore.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

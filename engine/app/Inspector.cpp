@@ -4,14 +4,17 @@
 #include <imgui_stdlib.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentFieldError.h"
+#include "engine/content/FieldTraits.h"
 #include "engine/content/LoadContext.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Script.h"
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/DebugDraw.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Time.h"
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/RenderSystem.h"

@@ -8,7 +8,7 @@
 #include "engine/app/App.h"
 #include "engine/content/ContentError.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Screenshot.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"

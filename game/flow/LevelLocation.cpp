@@ -1,7 +1,8 @@
 #include "game/flow/LevelLocation.h"
 
+#include "engine/content/ScriptType.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/DebugSwitches.h"
 #include "engine/render/DebugDraw.h"
 
 ENGINE_REGISTER_SCRIPT(LevelLocation)

@@ -7,7 +7,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "support/TestEngine.h"
 
 namespace {

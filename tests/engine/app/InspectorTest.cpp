@@ -4,6 +4,7 @@
 
 #include "engine/app/ImGuiLayer.h"
 #include "engine/app/Inspector.h"
+#include "engine/content/ScriptType.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
 #include "../render/RenderFixture.h"

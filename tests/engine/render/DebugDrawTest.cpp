@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/render/DebugDraw.h"
 #include "game/data/Utility.h"
 #include "game/flow/LevelLocation.h"
