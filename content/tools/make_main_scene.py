@@ -500,6 +500,7 @@ def scene():
              manager("BonusController", {"houses": [{"mainGO": ref("House0"), "bonuses": [
                  bonus(0, "Boost", 120), bonus(1, "AutoTap", 120), bonus(2, "Vip", 180)]}]}),
              manager("ClickBoost", {"activateDuration": 0.5, "activatedCue": ref("TapBoostCue")}),
+             manager("TimeManager"),
              {"name": "EventSystem", "scripts": [{"type": "EventSystem"}]},
              {"name": "PermanentGO", "scripts": [{"type": "DebugTool"}]}]
     resolve(roots)
