@@ -87,14 +87,6 @@ public:
     };
     std::vector<Entry> Entries() const;
 
-    // Every key with its kind ("int", "float", "string") and value as text, sorted by key.
-    struct Entry {
-        std::string key;
-        std::string kind;
-        std::string value;
-    };
-    std::vector<Entry> Entries() const;
-
     const Stats& GetStats() const { return stats_; }
     size_t PendingCount() const { return dirty_.size() + (deleteAll_ ? 1 : 0); }
 
