@@ -115,6 +115,18 @@ def diamond(name, size, r, color=GOLD, shine=GOLD_LIGHT, active=True):
                  active=active, rotation=(0, 0, 45))
 
 
+def sprite(name):
+    return {"asset": "sprites/ui/%s.json" % name}
+
+
+def sprite_image(name, color, spr, r, children=None, raycast=False, extra_fields=None, active=True):
+    fields = {"color": color, "sprite": sprite(spr)}
+    if not raycast:
+        fields["raycastTarget"] = False
+    fields.update(extra_fields or {})
+    return node(name, r, [{"type": "Image", "fields": fields}], children, active)
+
+
 def animator(controller):
     return {"type": "Animator", "fields": {"controller": {"asset": controller}}}
 
@@ -154,8 +166,9 @@ def window(size, children, pos=(0, 0)):
 # ---- the twelve panels ----
 
 def side_boost_button_panel():
+    # The gift, roulette, daily and location buttons wait for their features: kept, switched off.
     def side(name, pos, inner, anchor=(1, 0.5)):
-        return node(name, rect(pos, (170, 170), anchor), [], inner)
+        return node(name, rect(pos, (170, 170), anchor), [], inner, active=False)
 
     gift = side("GiftOpenButtonPanel", (-110, 430), [
         image("RaysImage", "#FFE9A399", rect((0, 0), (150, 150)), rotation=(0, 0, 45)),
@@ -175,11 +188,19 @@ def side_boost_button_panel():
         button("DailyOpenButton", GOLD, rect((0, 0), (150, 150)), [text("DailyOpenLabel", "DAILY", 34, color=INK)])])
     location = side("OpenLocation", (-110, -170), [
         button("OpenLocationButton", GREEN, rect((0, 0), (150, 150)), [text("OpenLocationLabel", "MAP", 38)])])
+    # Opens the upgrades panel; the panel's close button and the start of play close it.
     general_up = button("GeneralUpButton", PURPLE, rect((110, 230), (150, 150), (0, 0.5)), [
         image("GeneralUpArrow", WHITE, rect((0, 18), (30, 56)), [
             text("GeneralUpArrowHead", "\u25B2", 60, rect((0, 34), (80, 60)))]),
-        text("GeneralUpLabel", "UP", 32, rect((0, -48), (150, 44)))])
-    return panel("SideBoostButtonPanel", [general_up, gift, roulette, daily, location])
+        text("GeneralUpLabel", "UP", 32, rect((0, -48), (150, 44)))],
+        on_click=[call("UpgradeSystem", "UpgradeSystem", "ShowPanel")])
+    general_up["scripts"][1]["fields"]["sprite"] = sprite("button_ready")
+    p = panel("SideBoostButtonPanel", [general_up, gift, roulette, daily, location])
+    # Shown with the tap-to-start panel; when play starts the upgrades panel closes too.
+    p["scripts"].append({"type": "PanelFollower", "fields": {
+        "leader": ref("TapToStartPanel", "Animator"), "follower": ref("SideBoostButtonPanel", "Animator"),
+        "onLeaderHidden": [call("UpgradeSystem", "UpgradeSystem", "HidePanel")]}})
+    return p
 
 
 def roulette_win_panel():
@@ -284,29 +305,73 @@ def player_status_panel():
 
 
 def upgrades_panel():
-    looks_gos = lambda p: [ref(p + "UpgradeNameText"), ref(p + "UpgradeLevelText"),
-                           ref(p + "UpgradePricePanel"), ref(p + "UpgradeCostText"), ref(p + "UpgradeCoin"),
-                           ref(p + "UpgradeCoinShine")]
-
     def upgrade(prefix, caption, x):
         texts = [ref(prefix + "UpgradeCostText", "Text"), ref(prefix + "UpgradeLevelText", "Text")]
+        priced = [ref(prefix + "UpgradeNameText"), ref(prefix + "UpgradeLevelText"), ref(prefix + "UpgradePricePanel"),
+                  ref(prefix + "UpgradeCostText"), ref(prefix + "UpgradeCoin"), ref(prefix + "UpgradeCoinShine")]
+        maxed = [ref(prefix + "UpgradeNameText"), ref(prefix + "UpgradeLevelText"), ref(prefix + "UpgradeMaxMark")]
         outlook = {"type": "ButtonOutlook", "fields": {"defaultOutlookId": 0, "outlooks": [
-            # 0: affordable, 1: too dear, 2: at the cap (no price).
-            {"isInteractable": True, "color": GREEN, "gosToActivate": looks_gos(prefix), "texts": texts},
-            {"isInteractable": False, "color": GREY, "gosToActivate": looks_gos(prefix), "texts": texts},
-            {"isInteractable": False, "color": GOLD,
-             "gosToActivate": [ref(prefix + "UpgradeNameText"), ref(prefix + "UpgradeLevelText")], "texts": texts}]}}
-        return button(prefix + "UpgradeButton", GREEN, rect((x, 0), (310, 300)), [
+            # 0: affordable, 1: too dear (striped, not pressable), 2: at the cap (gold star, no price).
+            {"isInteractable": True, "color": GREEN, "sprite": sprite("button_ready"), "gosToActivate": priced,
+             "texts": texts},
+            {"isInteractable": False, "color": GREY, "sprite": sprite("button_locked"), "gosToActivate": priced,
+             "texts": texts},
+            {"isInteractable": False, "color": GOLD, "sprite": sprite("button_max"), "gosToActivate": maxed,
+             "texts": texts}]}}
+        b = button(prefix + "UpgradeButton", GREEN, rect((x, -40), (310, 300)), [
             text(prefix + "UpgradeNameText", caption, 48, rect((0, 95), (290, 70))),
             text(prefix + "UpgradeLevelText", "LEVEL 1", 40, rect((0, 25), (290, 60))),
             image(prefix + "UpgradePricePanel", "#00000040", rect((0, -90), (280, 90)), [
                 diamond(prefix + "UpgradeCoin", 40, rect((-90, 0), (40, 40))),
-                text(prefix + "UpgradeCostText", "100", 50, rect((20, 0), (200, 90)))])],
+                text(prefix + "UpgradeCostText", "100", 50, rect((20, 0), (200, 90)))]),
+            text(prefix + "UpgradeMaxMark", "MAXED", 44, rect((0, -90), (280, 90)), INK, active=False)],
             extra=[outlook])
+        b["scripts"][1]["fields"]["sprite"] = sprite("button_ready")
+        return b
 
-    row = node("Horizontal", rect((0, 70), (1020, 300), (0.5, 0), pivot=(0.5, 0)), [], [
+    row = node("Horizontal", rect((0, -30), (1020, 300)), [], [
         upgrade("Amount", "AMOUNT", -345), upgrade("Move", "SPEED", 0), upgrade("Earnings", "INCOME", 345)])
-    return panel("UpgradesPanel", [row], pivot=(0.5, 0))
+    # A card over the lower middle, clear of "TAP TO PLAY" below it.
+    card = node("UpgradesCard", rect((0, 540), (1060, 480), (0.5, 0), pivot=(0.5, 0)), [], [
+        image("UpgradesCardBackground", CARD, stretch()),
+        text("UpgradesTitle", "UPGRADES", 60, rect((0, -50), (700, 80), (0.5, 1)), INK),
+        button("UpgradesCloseButton", RED, rect((-50, -50), (84, 84), (1, 1)), [
+            text("UpgradesCloseGlyph", "\u2715", 54)],
+            on_click=[call("UpgradeSystem", "UpgradeSystem", "HidePanel")]),
+        row])
+    return panel("UpgradesPanel", [card], pivot=(0.5, 0))
+
+
+def bonuses():
+    """House 0's three timed bonuses under the money chip, each an offer (a round button with a
+    draining ring) and, in its place while the bonus runs, a timer."""
+    slots = [("Boost", ORANGE, "\u26A1", "BOOST"), ("AutoTap", BLUE, "\u261D", "AUTO"), ("Vip", PURPLE, "\u2605", "VIP")]
+    children = []
+    for i, (name, color, glyph, label) in enumerate(slots):
+        x = -80 - 145 * i
+        offer = node(name + "Offer", rect((x, -270), (128, 128), (1, 1)), [
+            image_script(color, True), {"type": "Button", "fields": {"pressedColor": [0.85, 0.85, 0.85, 1]}},
+            animator("controllers/ui/bonus_open.json")], [
+            sprite_image(name + "Ring", GOLD, "ring", rect((0, 0), (150, 150)), extra_fields={
+                "type": 3, "fillMethod": 4, "fillOrigin": 2, "fillClockwise": False}),
+            text(name + "Glyph", glyph, 60, rect((0, 12), (120, 80))),
+            text(name + "Label", label, 26, rect((0, -36), (120, 34)))])
+        offer["scripts"][1]["fields"]["sprite"] = sprite("circle")
+        timer = node(name + "Timer", rect((x, -270), (140, 128), (1, 1)), [animator("controllers/ui/bonus_open.json")], [
+            sprite_image(name + "TimerBack", color, "button_ready", stretch()),
+            text(name + "TimerGlyph", glyph, 40, rect((0, 28), (120, 50))),
+            text(name + "TimeText", "00:00", 36, rect((0, -24), (140, 50)))])
+        children += [offer, timer]
+    house = node("House0", stretch(), [], children)
+    return node("Bonuses", stretch(), [], [house])
+
+
+def tap_boost_cue():
+    """Shown by ClickBoost while taps keep the boost on: a glow and a badge low on the screen."""
+    return node("TapBoostCue", rect((0, 110), (420, 110), (0.5, 0)), [], [
+        sprite_image("TapBoostGlow", "#FFC83D99", "glow", rect((0, 0), (560, 220))),
+        image("TapBoostBadge", "#2D3150E6", stretch(), [
+            text("TapBoostText", "\u26A1 TAP BOOST", 52, stretch(), GOLD)])], active=False)
 
 
 def hand(name, r, controller):
@@ -352,6 +417,9 @@ def panels():
         hint_panel("CutMinigamePanel", "HoldText", "HOLD TO CUT", "controllers/ui/hand_hold.json"),
         hint_panel("FingersMinigamePanel", "TapText", "TAP THE RIGHT FINGER", "controllers/ui/hand_tap.json", 72),
         hint_panel("PushMinigamePanel", "TapToPushText", "TAP TO PUSH", "controllers/ui/hand_tap.json"),
+        # Over the hints, under the modal panels (their dim covers the offers).
+        bonuses(),
+        tap_boost_cue(),
         chooser_panel("MarriageChooserMinigamePanel", "\u2665", GOLD, "WILL YOU MARRY HIM?",
                       ("CorrectButton", "CorrectText", "YES, I DO!"),
                       ("UncorrectButton", "UncorrectText", "NO WAY!")),
@@ -398,6 +466,14 @@ def scene():
             m["children"] = children
         return m
 
+    def bonus(kind, name, active_time):
+        keys = {0: "bonusBoost", 1: "bonusAutoClick", 2: "bonusVip"}
+        return {"bonusType": kind, "newDelay": [30, 40], "defaultShowTime": 30, "defaultActiveTime": active_time,
+                "saveString": keys[kind], "spaceCorePlacement": {0: "bonus_boost", 1: "bonus_autoclick", 2: "bonus_vip"}[kind],
+                "showAnimator": ref(name + "Offer", "Animator"), "timeAnimator": ref(name + "Timer", "Animator"),
+                "timeText": ref(name + "TimeText", "Text"), "button": ref(name + "Offer", "Button"),
+                "circleSlider": ref(name + "Ring", "Image")}
+
     game_manager = manager("GameManager", {
         "cameraDefaultTransform": ref("CameraDefaultView"),
         "isBig": False, "guySize": 1.5, "rollerSize": 0.66, "isWithoutUI": False},
@@ -420,6 +496,11 @@ def scene():
              manager("CoroutineActions"), manager("CollectorScript"),
              manager("EffectsManager"), manager("LevelCompleteExplosion"),
              manager("ShowAds"), manager("SocialEvents"),
+             manager("UpgradeSystem"),
+             manager("BonusController", {"houses": [{"mainGO": ref("House0"), "bonuses": [
+                 bonus(0, "Boost", 120), bonus(1, "AutoTap", 120), bonus(2, "Vip", 180)]}]}),
+             manager("ClickBoost", {"activateDuration": 0.5, "activatedCue": ref("TapBoostCue")}),
+             manager("TimeManager"),
              {"name": "EventSystem", "scripts": [{"type": "EventSystem"}]},
              {"name": "PermanentGO", "scripts": [{"type": "DebugTool"}]}]
     resolve(roots)
@@ -537,6 +618,21 @@ def assets():
     a["clips/ui/strip_idle.json"] = clip(0.1, strip_y([[0, 0]], "constant"))
     a["clips/ui/strip_show.json"] = clip(0.2, strip_y([[0, 0], [0.15, 1.04], [0.2, 1]]))
     a["clips/ui/strip_hide.json"] = clip(0.15, strip_y([[0, 1], [0.15, 0]]))
+    # Bonus offers and timers: bool "isOpen" pops them in and out.
+    a["controllers/ui/bonus_open.json"] = {
+        "kind": "controller", "parameters": [{"name": "isOpen", "type": "bool", "default": False}],
+        "states": [{"name": "Closed", "clip": "clips/ui/bonus_closed.json"},
+                   {"name": "Open", "clip": "clips/ui/bonus_open.json"},
+                   {"name": "Closing", "clip": "clips/ui/bonus_closing.json"}],
+        "defaultState": "Closed",
+        "transitions": [
+            {"from": "Closed", "to": "Open", "conditions": [{"param": "isOpen", "equals": True}]},
+            {"from": "Closing", "to": "Open", "conditions": [{"param": "isOpen", "equals": True}]},
+            {"from": "Open", "to": "Closing", "conditions": [{"param": "isOpen", "equals": False}]},
+            {"from": "Closing", "to": "Closed", "exitTime": 1}]}
+    a["clips/ui/bonus_closed.json"] = clip(0.1, scale_curves("", [[0, 0]], "constant"))
+    a["clips/ui/bonus_open.json"] = clip(0.25, scale_curves("", POP_IN))
+    a["clips/ui/bonus_closing.json"] = clip(0.2, scale_curves("", POP_OUT))
     # Looping attention moves.
     a["controllers/ui/pulse.json"] = loop_controller("Pulse", "pulse")
     a["clips/ui/pulse.json"] = clip(1.2, scale_curves("", [[0, 1], [0.6, 1.08], [1.2, 1]], "smooth"), True)
