@@ -55,7 +55,12 @@ Json DoubleJson(double v) {
     return v;
 }
 Json AngleJson(float degrees) {
-    double r = std::round(static_cast<double>(degrees) * 1e4) / 1e4;
+    // In (-180, 180], as a designer writes them (-8 rather than 352).
+    double a = std::fmod(static_cast<double>(degrees), 360.0);
+    if (a > 180) a -= 360;
+    if (a <= -180) a += 360;
+    double r = std::round(a * 1e4) / 1e4;
+    if (r <= -180) r += 360;
     return DoubleJson(r);
 }
 }  // namespace detail

@@ -419,6 +419,21 @@ Json SceneLoader::SaveNode(const Node& n) { return Json::parse(SceneSaver::SaveN
 
 Json SceneLoader::SaveScene(const Scene& s) { return Json::parse(SceneSaver::SaveScene(s).dump()); }
 
+namespace {
+// The problem a line reports: for a problem inside an instanced template ("a.json: /x/instance:
+// t.json: /root/y: reason") that is the template's own line, which the check of the template
+// file reports too; each problem is listed once.
+std::string ProblemKey(const std::string& line) {
+    static const std::string marker = "/instance: ";
+    for (size_t at = line.rfind(marker); at != std::string::npos; at = at == 0 ? std::string::npos : line.rfind(marker, at - 1)) {
+        std::string rest = line.substr(at + marker.size());
+        size_t colon = rest.find(": ");
+        if (colon != std::string::npos && colon > 5 && rest.compare(colon - 5, 5, ".json") == 0 && rest.find(' ') > colon) return rest;
+    }
+    return line;
+}
+}  // namespace
+
 std::vector<std::string> SceneLoader::CheckAll() {
     std::vector<std::string> errors;
     std::vector<std::string> sceneFiles;
@@ -443,12 +458,13 @@ std::vector<std::string> SceneLoader::CheckAll() {
             Json j = AssetDatabase::ReadJson(rel);
             if (j.is_object() && j.value("kind", std::string()) == "scene") LoadSceneFile(rel, -1);
             else if (j.is_object() && j.contains("kind")) AssetDatabase::Current().Load(rel);
-        } catch (const ContentError& e) {
-            for (auto& l : e.lines())
-                if (std::find(errors.begin(), errors.end(), l) == errors.end()) errors.push_back(l);
-        }
+        } catch (const ContentError& e) { errors.insert(errors.end(), e.lines().begin(), e.lines().end()); }
     }
-    return errors;
+    std::vector<std::string> once;
+    std::set<std::string> keys;
+    for (auto& l : errors)
+        if (keys.insert(ProblemKey(l)).second) once.push_back(l);
+    return once;
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadFirstSceneForCheck(std::string& file) {

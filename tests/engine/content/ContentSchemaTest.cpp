@@ -1,3 +1,5 @@
+// The validator's std::regex trips g++ 12's maybe-uninitialized false positive inside libstdc++.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <valijson/adapters/nlohmann_json_adapter.hpp>

@@ -52,8 +52,8 @@ TEST_F(TemplateInstanceTest, EachOverrideKindChangesOnlyItsInstance) {
     EXPECT_EQ(right->Find("Head")->GetScript<Probe>()->label, "right head");
     EXPECT_FLOAT_EQ(right->Find("Head")->GetScript<Probe>()->value, 2.5f);
     EXPECT_FLOAT_EQ(left->Find("Head")->GetScript<Probe>()->value, 0.3f);
-    EXPECT_NEAR(left->Find("ArmL")->transform.localEulerAngles().z, -150, 1e-3);
-    EXPECT_NEAR(right->Find("ArmL")->transform.localEulerAngles().z, -8, 1e-3);
+    EXPECT_NEAR(left->Find("ArmL")->transform.localEulerAngles().z, 210, 1e-3);  // -150
+    EXPECT_NEAR(right->Find("ArmL")->transform.localEulerAngles().z, 352, 1e-3);
     EXPECT_FALSE(left->Find("Head")->GetScript<Probe>()->enabled());
     // Added nodes and scripts.
     ASSERT_NE(left->Find("Head/Tongue"), nullptr);
