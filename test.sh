@@ -13,7 +13,9 @@ if [[ ! -f build/asan/build.ninja ]]; then
 fi
 cmake --build build/asan -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: the leak checker's walk of the GL driver's dynamic TLS can read a
+# bogus block and crash at exit (it depends on the binary's layout, not on any leak).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".

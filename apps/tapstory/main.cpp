@@ -1,7 +1,9 @@
 #include "engine/app/App.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/rewards/TimeManager.h"
 
 int main(int argc, char** argv) {
     AutoPlayer::InstallHooks(engine::AppHooks::Get());
+    TimeManager::InstallHooks(engine::AppHooks::Get());
     return engine::RunApp(argc, argv);
 }

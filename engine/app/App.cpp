@@ -88,6 +88,7 @@ int RunApp(const std::vector<std::string>& args) {
         for (auto& name : cl.debugClasses)
             if (!DebugSwitches::Enable(name)) return Fail(2, "--debug: no class named '" + name + "' has a debug switch");
 
+        for (auto& f : hooks.onConfigured) f(engine, cl);
         try {
             SceneLoader::InstallProject();
             engine.LoadScene(0);

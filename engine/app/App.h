@@ -13,6 +13,8 @@ class Engine;
 
 // Layers above the engine (the game's bot, the window) hook into the shell here.
 struct AppHooks {
+    // After the engine is made and before the first scene loads (settings read by scene scripts).
+    std::vector<std::function<void(Engine&, const CommandLine&)>> onConfigured;
     // After the first scene is loaded, before frame 1.
     std::vector<std::function<void(Engine&, const CommandLine&)>> onStarted;
     // Extra content checks for --check-content; each returns error lines.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/platform/HttpClient.h"
+
 namespace engine {
 namespace {
 template <typename T>
@@ -26,6 +28,7 @@ const char* CommandLine::Usage() {
            "  --screenshot FILE     save the last frame as PNG\n"
            "  --autoplay            a bot plays through pointer input\n"
            "  --levels N            the bot stops after N finished levels\n"
+           "  --levels-only         the bot keeps to the level loop (buys nothing)\n"
            "  --answer right|wrong|random   the bot's answers\n"
            "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
            "  --check-content       validate the content tree and exit\n"
@@ -60,15 +63,19 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         else if (a == "--levels") {
             c.levels = Number<int>(a, value());
             if (*c.levels < 1) throw std::invalid_argument("--levels must be at least 1");
-        } else if (a == "--answer") {
+        } else if (a == "--levels-only") c.levelsOnly = true;
+        else if (a == "--answer") {
             c.answer = value();
             if (c.answer != "right" && c.answer != "wrong" && c.answer != "random")
                 throw std::invalid_argument("--answer takes right, wrong or random");
         } else if (a == "--debug") c.debugClasses.push_back(value());
         else if (a == "--check-content") c.checkContent = true;
         else if (a == "--print-schema") c.printSchema = true;
-        else if (a == "--net-time-url") c.netTimeUrl = value();
-        else if (a == "--fullscreen") c.fullscreen = true;
+        else if (a == "--net-time-url") {
+            c.netTimeUrl = value();
+            if (!HttpClient::IsHttpUrl(c.netTimeUrl))
+                throw std::invalid_argument("--net-time-url expects an http or https URL, got '" + c.netTimeUrl + "'");
+        } else if (a == "--fullscreen") c.fullscreen = true;
         else if (a == "--size") {
             std::string v = value();
             size_t x = v.find('x');

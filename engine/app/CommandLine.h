@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     bool autoplay = false;
     std::optional<int> levels;
+    bool levelsOnly = false;  // the bot keeps to the level loop (no purchases)
     std::string answer = "right";
     std::vector<std::string> debugClasses;
     bool checkContent = false;

@@ -10,6 +10,29 @@
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
+namespace {
+std::vector<std::pair<std::string, std::function<std::string()>>>& Sources() {
+    static std::vector<std::pair<std::string, std::function<std::string()>>> sources;
+    return sources;
+}
+}  // namespace
+
+void FrameTimeOverlay::SetStatusLine(const std::string& name, std::function<std::string()> source) {
+    auto& list = Sources();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->first == name) {
+            if (source) it->second = std::move(source);
+            else list.erase(it);
+            return;
+        }
+    if (source) list.emplace_back(name, std::move(source));
+}
+
+std::vector<std::string> FrameTimeOverlay::StatusLines() {
+    std::vector<std::string> out;
+    for (auto& [name, fn] : Sources()) out.push_back(fn());
+    return out;
+}
 
 void FrameTimeOverlay::Add(double ms) {
     times_.push_back(ms);
@@ -27,9 +50,13 @@ void FrameTimeOverlay::Draw(int w, int h) {
     for (double t : times_) sum += t;
     std::string line = fmt::format("{:.1f} ms  draws {}  ui {}/{}", times_.empty() ? 0.0 : sum / static_cast<double>(times_.size()),
                                    s ? s->drawCalls : 0, s ? s->uiDrawCalls : 0, s ? s->uiStateChanges : 0);
+    const std::vector<std::string> status = StatusLines();
     const int px = 14;
-    // Rasterise first, so the atlas is uploaded once with every glyph of the line in it.
+    const float lineHeight = 18;
+    // Rasterise first, so the atlas is uploaded once with every glyph of the lines in it.
     for (char ch : line) atlas.Get("", px, static_cast<unsigned char>(ch));
+    for (auto& l : status)
+        for (char ch : l) atlas.Get("", px, static_cast<unsigned char>(ch));
     batch_.SetTexture(GlDevice::TextureName(tex));
     // Texel (0, 0) of the atlas is opaque white: solid quads share the text's texture.
     const Vec2 solid[4] = {{0.5f / GlyphAtlas::kSize, 0.5f / GlyphAtlas::kSize},
@@ -42,31 +69,36 @@ void FrameTimeOverlay::Draw(int w, int h) {
     };
     float top = static_cast<float>(h);
     const float scale = 2;  // pixels per millisecond
-    rect(0, top - 90, 250, 90, {0, 0, 0, 0.6f});
+    const float extra = lineHeight * static_cast<float>(status.size());
+    rect(0, top - 90 - extra, 250, 90 + extra, {0, 0, 0, 0.6f});
     for (size_t i = 0; i < times_.size(); ++i) {
         float ms = static_cast<float>(times_[i]);
         Color c = ms > 17 ? Color(1, 0.3f, 0.2f, 1) : Color(0.3f, 1, 0.4f, 1);
         rect(5 + static_cast<float>(i) * 2, top - 85, 1.5f, std::min(ms * scale, 60.0f), c);
     }
     rect(5, top - 85 + 16.7f * scale, 240, 1, {1, 1, 1, 0.7f});
-    float x = 5, baseline = top - 20;
     const float inv = 1.0f / GlyphAtlas::kSize;
-    for (char ch : line) {
-        const GlyphAtlas::Glyph& g = atlas.Get("", px, static_cast<unsigned char>(ch));
-        if (g.valid && ch != ' ') {
-            float y0 = baseline + static_cast<float>(g.maxY - g.h);
-            Vec3 p[4] = {{x, y0, 0},
-                         {x + static_cast<float>(g.w), y0, 0},
-                         {x + static_cast<float>(g.w), y0 + static_cast<float>(g.h), 0},
-                         {x, y0 + static_cast<float>(g.h), 0}};
-            Vec2 uv[4] = {{static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv},
-                          {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y) * inv},
-                          {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv},
-                          {static_cast<float>(g.x) * inv, static_cast<float>(g.y + g.h) * inv}};
-            batch_.Quad(p, uv, Color::White());
+    auto text = [&](const std::string& str, float baseline) {
+        float x = 5;
+        for (char ch : str) {
+            const GlyphAtlas::Glyph& g = atlas.Get("", px, static_cast<unsigned char>(ch));
+            if (g.valid && ch != ' ') {
+                float y0 = baseline + static_cast<float>(g.maxY - g.h);
+                Vec3 p[4] = {{x, y0, 0},
+                             {x + static_cast<float>(g.w), y0, 0},
+                             {x + static_cast<float>(g.w), y0 + static_cast<float>(g.h), 0},
+                             {x, y0 + static_cast<float>(g.h), 0}};
+                Vec2 uv[4] = {{static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv},
+                              {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y) * inv},
+                              {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv},
+                              {static_cast<float>(g.x) * inv, static_cast<float>(g.y + g.h) * inv}};
+                batch_.Quad(p, uv, Color::White());
+            }
+            x += static_cast<float>(g.advance);
         }
-        x += static_cast<float>(g.advance);
-    }
+    };
+    text(line, top - 20);
+    for (size_t i = 0; i < status.size(); ++i) text(status[i], top - 90 - lineHeight * static_cast<float>(i + 1) + 4);
     batch_.End();
 }
 

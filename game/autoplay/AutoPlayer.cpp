@@ -35,6 +35,8 @@
 #include "game/minigames/FingersMinigame.h"
 #include "game/minigames/HandAnimatorController.h"
 #include "game/minigames/PushMinigame.h"
+#include "game/rewards/UpgradeSystem.h"
+#include "game/ui/ButtonOutlook.h"
 #include "game/ui/UIManager.h"
 
 ENGINE_REGISTER_SCRIPT(AutoPlayer)
@@ -46,9 +48,11 @@ ENGINE_ON_RESET({ g_current = nullptr; });
 
 // Places of the panels in GeneratedUI::ForEachPanel order.
 enum PanelIndex {
+    kSideButtons = 0,
     kTapToStart = 2,
     kLevelReward = 3,
     kLevelLose = 4,
+    kUpgrades = 6,
     kCut = 7,
     kFingers = 8,
     kPush = 9,
@@ -138,6 +142,16 @@ bool FingerTapPoint(FingerController& finger, engine::Camera& cam, engine::Vec2&
     return false;
 }
 
+// The first button below `root` whose scene-bound click calls `op` on a script of type T.
+template <typename T>
+engine::Button* ButtonCalling(engine::Node* root, const std::string& op) {
+    if (!root) return nullptr;
+    for (engine::Button* b : root->GetScriptsInChildren<engine::Button>(true))
+        for (const engine::PersistentCall& c : b->onClick.persistent)
+            if (c.op == op && dynamic_cast<T*>(c.target.get())) return b;
+    return nullptr;
+}
+
 std::string StateName(MainData::GameState s) {
     switch (s) {
         case MainData::GameState::TapToStartWindow:
@@ -189,6 +203,7 @@ void AutoPlayer::InstallHooks(engine::AppHooks& hooks) {
         Settings s;
         s.levels = cl.levels.value_or(0);
         s.answer = ParseAnswer(cl.answer).value_or(Answer::Right);
+        s.levelsOnly = cl.levelsOnly;
         Start(s);
     });
     // A stalled bot ends the run through the shell's failure path: one line, exit code 1.
@@ -345,6 +360,7 @@ void AutoPlayer::Decide(UIManager& ui, double now) {
         return;
     }
     seenRewardTitle_.clear();
+    if (Up(kTapToStart) && shopping_ && Shop(ui, now)) return;
     if (Up(kTapToStart)) {
         waitingFor_ = "the tap-to-start button";
         TapButton(ui.tapToStartPanel.tapToPlayButton, now, "tap to start");
@@ -404,6 +420,61 @@ bool AutoPlayer::DecideMinigame(UIManager& ui, MinigameBase& game, double now) {
     // The tongue and any mini-game without input play by themselves.
     waitingFor_ = fmt::format("mini-game {} to play out", game.node().name());
     return false;
+}
+
+bool AutoPlayer::Shop(UIManager& ui, double now) {
+    UpgradeSystem* upgrades = UpgradeSystem::Instance();
+    engine::Button* open = ButtonCalling<UpgradeSystem>(ui.sideBoostButtonPanel.current.get(), "ShowPanel");
+    engine::Button* close = ButtonCalling<UpgradeSystem>(ui.upgradesPanel.current.get(), "HidePanel");
+    if (!upgrades || !open || !close) {
+        DLOG("no upgrades to shop: {0}", !upgrades ? "no UpgradeSystem" : !open ? "no side button opens the panel" : "no close button");
+        shopping_ = false;
+        return false;
+    }
+    const bool asked = PanelAsked(ui.upgradesPanel);
+    if (shopDone_) {
+        if (!asked) {
+            shopping_ = false;
+            return false;
+        }
+        waitingFor_ = "the upgrades panel's close button";
+        TapButton(engine::Ref<engine::Button>(close), now, "close upgrades");
+        return true;
+    }
+    if (!Up(kUpgrades)) {
+        waitingFor_ = asked ? "the upgrades panel to open" : "the side button of the upgrades panel";
+        if (!asked && Up(kSideButtons)) TapButton(engine::Ref<engine::Button>(open), now, "open upgrades");
+        return true;
+    }
+    // What a person sees: each button's look says whether it can be bought; the cheapest wins.
+    const engine::Ref<engine::Button>* buttons[] = {&ui.upgradesPanel.amountUpgradeButton, &ui.upgradesPanel.moveUpgradeButton,
+                                                    &ui.upgradesPanel.earningsUpgradeButton};
+    const auto& p = ui.upgradesPanel;
+    if (!shopSeen_) {
+        shopSeen_ = true;
+        auto caption = [](const engine::Ref<engine::Text>& t) { return t ? t->text : std::string("-"); };
+        auto look = [](const engine::Ref<engine::Button>& b) {
+            ButtonOutlook* o = b ? b->GetScript<ButtonOutlook>() : nullptr;
+            return o ? o->currentOutlookId : -1;
+        };
+        DLOG("upgrades panel: {0} / {1} / {2}, looks {3} {4} {5}", caption(p.amountUpgradeLevelText), caption(p.moveUpgradeLevelText),
+             caption(p.earningsUpgradeLevelText), look(p.amountUpgradeButton), look(p.moveUpgradeButton), look(p.earningsUpgradeButton));
+    }
+    int best = -1;
+    double bestPrice = 0;
+    for (int i = 0; i < 3; ++i) {
+        engine::Button* b = buttons[i]->get();
+        ButtonOutlook* outlook = b ? b->GetScript<ButtonOutlook>() : nullptr;
+        if (!outlook || outlook->currentOutlookId != 0 || !b->IsInteractable()) continue;
+        const double price = upgrades->GetUpgradeCost(static_cast<UpgradeType>(i));
+        if (best < 0 || price < bestPrice) best = i, bestPrice = price;
+    }
+    shopDone_ = true;
+    if (best >= 0 &&
+        TapButton(*buttons[best], now, fmt::format("buy {0} for {1}", UpgradeTypeName(static_cast<UpgradeType>(best)), bestPrice)))
+        return true;
+    DLOG("nothing to buy");
+    return true;
 }
 
 bool AutoPlayer::AnswerIsRight() {
@@ -529,6 +600,10 @@ void AutoPlayer::Finish(Ending ending, int levelNumber) {
     const long long balance = data ? std::llround(data->money) : 0;
     std::string line = fmt::format("level {}: {}, balance {}", levelNumber, ending == Ending::Happy ? "happy" : "sad", balance);
     lines_.push_back(line);
+    if (ending == Ending::Happy && !settings.levelsOnly) {
+        shopping_ = true;
+        shopDone_ = shopSeen_ = false;
+    }
     if (output) {
         output(line);
     } else {

@@ -11,6 +11,10 @@
 //   tap-to-start button -> hold through the cut (released once t reaches 1) -> sometimes a
 //   wrong finger, then the right one -> tap to push -> the chooser answer (--answer) -> the
 //   plain reward button (never the tripled one) or the lose panel's restart.
+// After each reward taken (unless levelsOnly) it opens the upgrades panel through its side
+// button, buys the cheapest upgrade whose button shows it affordable, and closes the panel
+// through its close button; the side and close buttons are the ones whose scene-bound click
+// calls UpgradeSystem's ShowPanel and HidePanel.
 // A widget is tapped only when its panel's show animation has settled, it is interactable and
 // the UI ray cast at its centre hits it. A tap is a press in one frame and a release in the
 // next; the press lands in the frame after the decision.
@@ -51,6 +55,7 @@ public:
         Answer answer = Answer::Right;
         double stallSeconds = 60;        // game seconds without progress before the watchdog fires
         float wrongFingerChance = 0.5f;  // chance to try wrong fingers before the right one
+        bool levelsOnly = false;         // keep to the level loop: no purchases
     };
 
     // "right", "wrong", "random"; empty for anything else.
@@ -102,6 +107,8 @@ private:
     // A screen point where a press reaches no button (the game reads the raw pointer there).
     engine::Vec2 FreePoint() const;
     bool TapFinger(double now);
+    // The shopping trip after a reward; true while it wants the turn.
+    bool Shop(UIManager& ui, double now);
     bool AnswerIsRight();
 
     // A panel counts as shown once it was at rest in two frames running, so that a show asked
@@ -140,6 +147,10 @@ private:
     // Per chooser: the answer drawn for it.
     uint64_t chooserId_ = 0;
     bool chooserRight_ = true;
+    // Shopping after a reward: pending, bought (or nothing to buy), panel seen.
+    bool shopping_ = false;
+    bool shopDone_ = false;
+    bool shopSeen_ = false;
     // The reward panel's title last reported (debug line).
     std::string seenRewardTitle_;
 };

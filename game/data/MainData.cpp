@@ -1,5 +1,9 @@
 #include "game/data/MainData.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
@@ -43,9 +47,21 @@ void MainData::Initialize() {
     if (PrefsStore::IsShowPrefsStore) DLog::D<MainData>("PrefsStore.DebugEnabled", engine::Color(1, 0, 0, 1));
     money = CacheUtil::Get("money", startWithMoney ? 8000.0 : 200.0);
     currentLevel = CacheUtil::Get("currentLevel", 0);
-    netUpgradeLevel = CacheUtil::Get("netUpgradeLevel", 0);
-    earningUpgradeLevel = CacheUtil::Get("earningUpgradeLevel", 0);
-    speedUpgradeLevel = CacheUtil::Get("speedUpgradeLevel", 0);
+    netUpgradeLevel = LoadUpgradeLevel("netUpgradeLevel", maxNetUpgradeLevel);
+    earningUpgradeLevel = LoadUpgradeLevel("earningUpgradeLevel", maxEarningUpgradeLevel);
+    speedUpgradeLevel = LoadUpgradeLevel("speedUpgradeLevel", maxSpeedUpgradeLevel);
+}
+
+// A purchase stops at the cap minus one, so a stored level outside [0, cap - 1] is damage (or a
+// lowered cap): it is clamped for the run and left in the store until the next purchase.
+int MainData::LoadUpgradeLevel(const char* key, int maxLevel) {
+    const int stored = CacheUtil::Get(key, 0);
+    const int highest = std::max(maxLevel - 1, 0);
+    const int level = std::clamp(stored, 0, highest);
+    if (level != stored)
+        engine::Log::Warning(
+            fmt::format("MainData: the stored level {} under '{}' is outside 0..{}; using {}", stored, key, highest, level));
+    return level;
 }
 
 void MainData::AddMoney(double _value) {

@@ -91,6 +91,7 @@ public:
 
 private:
     void AddReward(RewardType rewardType, float _multi);
+    static int LoadUpgradeLevel(const char* key, int maxLevel);
     double GetCurrentIPS() const { return 0; }
     static engine::Routine OfflineCheck(MainData* self);
 

@@ -111,10 +111,10 @@ protected:
     int runs = 0;
 };
 
-// Three levels answered right: 200 to start plus 600, 660 and 720, stored with level number 3;
-// the next run goes on at level 4, whose reward panel reads "LEVEL 4".
+// Three levels answered right, buying nothing: 200 to start plus 600, 660 and 720, stored with
+// level number 3; the next run goes on at level 4, whose reward panel reads "LEVEL 4".
 TEST_P(AutoplayProgram, ThreeLevelsArePaidAndStoredAndTheNextRunGoesOnAtLevelFour) {
-    ProgramRun r = Autoplay({"--levels", "3", "--answer", "right"});
+    ProgramRun r = Autoplay({"--levels", "3", "--answer", "right", "--levels-only"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1460", "level 3: happy, balance 2180"})) << r.err;
     EXPECT_EQ(Stored(save, "money"), "2180");

@@ -118,7 +118,7 @@ TEST_F(MainDataTest, OfflineCheckStoresZeroCloseTimeAndNeverOffers) {
 TEST_F(MainDataTest, ClearGamePPKeepsUpgradesAndVibration) {
     auto* bonuses = AddNode("Bonuses")->AddScript<BonusController>();
     bonuses->houses.resize(1);
-    bonuses->houses[0].bonuses.push_back({"boost"});
+    bonuses->houses[0].bonuses.emplace_back().saveString = "boost";
     auto& s = engine::SettingsStore::Current();
     for (const char* k : {"CloseTime", "currentLevel", "lastExitTime", "level", "freeSpinsCount", "currentGiftId", "netUpgradeLevel",
                           "isVibration", "boostisActive", "boostactiveTime"})

@@ -1,0 +1,62 @@
+#pragma once
+// HTTP for the game: GET and POST over libcurl, all transfers on one worker thread that drives
+// a multi handle, so no frame ever waits on the network (DNS included). TLS peers are always
+// verified against the system's certificate store. At most 5 redirects, to http or https only.
+// Answers are handed to the main thread at the start of a frame and delivered in its routine
+// step (see HttpCall). Quitting, or ending the engine, with transfers in flight drops them and
+// stops the worker within 100 ms.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/System.h"
+#include "engine/platform/HttpCall.h"
+#include "engine/platform/HttpRequest.h"
+
+namespace engine {
+
+class HttpClient : public System {
+public:
+    static constexpr int kMaxRedirects = 5;
+
+    explicit HttpClient(Engine& e);
+    ~HttpClient() override;
+    static HttpClient& Current();
+
+    // Starts a transfer. onComplete (optional) runs on the main thread with the answer; with an
+    // owner it runs only while that script is alive.
+    std::shared_ptr<HttpCall> Send(HttpRequest request, std::function<void(const HttpResponse&)> onComplete = {});
+    std::shared_ptr<HttpCall> Send(HttpRequest request, Script& owner, std::function<void(const HttpResponse&)> onComplete);
+    // For co_await in a routine.
+    static HttpCall::Awaiter Request(HttpRequest request) { return HttpCall::Awaiter(Current().Send(std::move(request))); }
+
+    size_t inFlight() const { return calls_.size(); }
+    // Drops every transfer and ends the worker; waits at most `limit` for it (the worker is
+    // left to finish on its own after that). Also done on quit and by the destructor.
+    void Shutdown(std::chrono::milliseconds limit = std::chrono::milliseconds(100));
+
+    // True for an absolute http:// or https:// URL with a host.
+    static bool IsHttpUrl(std::string_view url);
+
+    void RunPhase(Phase p) override;
+    void OnAppQuit() override { Shutdown(); }
+
+    struct Shared;
+
+private:
+    void Deliver();
+    void EnsureWorker();
+
+    std::shared_ptr<Shared> shared_;
+    std::unordered_map<uint64_t, std::shared_ptr<HttpCall>> calls_;
+    std::vector<std::shared_ptr<HttpCall>> callbacks_;
+    uint64_t nextId_ = 1;
+    bool workerStarted_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine

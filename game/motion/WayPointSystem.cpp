@@ -1,0 +1,251 @@
+#include "game/motion/WayPointSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "game/motion/WayLink.h"
+#include "game/motion/WayPoint.h"
+
+ENGINE_REGISTER_SCRIPT(WayPointSystem)
+
+using engine::Node;
+
+namespace {
+std::pair<uint64_t, uint64_t> Key(const WayPoint* a, const WayPoint* b) { return {a->instanceId(), b->instanceId()}; }
+
+// Editing destroys at once; a running game at the end of the frame.
+void DestroyNode(Node* n) {
+    if (engine::Engine::Current().inFrame()) engine::Destroy(n);
+    else engine::Engine::Current().DestroyImmediate(n);
+}
+}  // namespace
+
+void WayPointSystem::Describe(engine::TypeBuilder<WayPointSystem>& t) {
+    t.Field("wayPointTemplate", &WayPointSystem::wayPointTemplate);
+    t.Field("wayLinkTemplate", &WayPointSystem::wayLinkTemplate);
+    t.Field("wayLinksTr", &WayPointSystem::wayLinksTr);
+    t.Field("newPointParent", &WayPointSystem::newPointParent);
+    t.Field("linkFrom", &WayPointSystem::linkFrom);
+    t.Field("linkTo", &WayPointSystem::linkTo);
+    t.Op("BuildPath", &WayPointSystem::BuildPath);
+    t.Op("BuildBuiltPath", &WayPointSystem::BuildBuiltPath);
+}
+
+void WayPointSystem::RegisterWP(WayPoint* wp) {
+    if (wp) wayPoints.push_back(wp);
+}
+void WayPointSystem::RegisterLink(WayLink* wl) {
+    if (wl) wayLinks.push_back(wl);
+}
+
+WayPoint* WayPointSystem::AddPoint(Node* parent) {
+    if (Node* tmpl = wayPointTemplate.get()) {
+        Node* made = engine::Instantiate(*tmpl, parent);
+        WayPoint* wp = made ? made->GetScript<WayPoint>() : nullptr;
+        if (!wp && made) engine::Log::Error("WayPointSystem: the way point template " + tmpl->name() + " has no WayPoint");
+        return wp;
+    }
+    if (!parent) parent = &node();
+    Node* made = parent->CreateChild("WayPoint");
+    made->transform.SetLocalPosition(engine::Vec3(0, 0, 0));
+    made->transform.SetLocalRotation(engine::math::Identity());
+    return made->AddScript<WayPoint>();
+}
+
+WayLink* WayPointSystem::AddLink(WayPoint* p1, WayPoint* p2) {
+    if (!p1 || !p2 || p1->TryGetLinkToPoint(p2)) return nullptr;
+    Node* parent = wayLinksTr ? wayLinksTr.get() : &node();
+    WayLink* link = nullptr;
+    if (Node* tmpl = wayLinkTemplate.get()) {
+        Node* made = engine::Instantiate(*tmpl, parent);
+        link = made ? made->GetScript<WayLink>() : nullptr;
+        if (!link) {
+            engine::Log::Error("WayPointSystem: the way link template " + tmpl->name() + " has no WayLink");
+            return nullptr;
+        }
+    } else {
+        Node* made = parent->CreateChild("WayLink");
+        made->transform.SetLocalPosition(engine::Vec3(0, 0, 0));
+        made->transform.SetLocalRotation(engine::math::Identity());
+        link = made->AddScript<WayLink>();
+    }
+    link->SetWayPoints(p1, p2);
+    return link;
+}
+
+void WayPointSystem::AddPointCommand() {
+    WayPoint* wp = AddPoint(newPointParent ? newPointParent.get() : &node());
+    if (wp) engine::Log::Info("WayPointSystem: added " + wp->node().Path());
+}
+
+void WayPointSystem::AddLinkCommand() {
+    if (!linkFrom || !linkTo) {
+        engine::Log::Error("WayPointSystem: set linkFrom and linkTo to the two points to join");
+        return;
+    }
+    if (WayLink* l = AddLink(linkFrom.get(), linkTo.get())) engine::Log::Info("WayPointSystem: added " + l->node().Path());
+    else engine::Log::Warning("WayPointSystem: " + linkFrom->ToString() + " and " + linkTo->ToString() + " are linked already");
+}
+
+WayPoint* WayPointSystem::GetNearestPoint(engine::Vec3 pos) const {
+    WayPoint* bestPoint = nullptr;
+    float bestDistance = 1e36f;
+    for (const auto& r : wayPoints)
+        if (WayPoint* p = r.get()) {
+            const float d = engine::math::Distance(p->node().transform.position(), pos);
+            if (d < bestDistance) {
+                bestDistance = d;
+                bestPoint = p;
+            }
+        }
+    return bestPoint;
+}
+
+bool WayPointSystem::IsLinkAdded(const WayPoint* p1, const WayPoint* p2, bool isBuiltOnly) const {
+    if (!p1) return false;
+    WayLink* link = p1->TryGetLinkToPoint(p2);
+    if (!link) return false;
+    return !isBuiltOnly || link->isBuilt;
+}
+
+WayPoint* WayPointSystem::GetNextMovePoint(const WayPoint* current, const WayPoint* next, bool isBuiltOnly) const {
+    if (!current || !next) return nullptr;
+    const PathMap& map = Table(isBuiltOnly);
+    auto it = map.find(Key(current, next));
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+std::vector<WayPoint*> WayPointSystem::GetMovePath(WayPoint* current, const WayPoint* next, bool isBuiltOnly) const {
+    if (!current || !next) return {};
+    const PathMap& map = Table(isBuiltOnly);
+    if (!map.count(Key(current, next))) return {};
+    std::vector<WayPoint*> path{current};
+    WayPoint* at = current;
+    // A table from an older graph could cycle; a route never has more steps than entries.
+    for (size_t steps = 0; at != next && steps <= map.size(); ++steps) {
+        auto it = map.find(Key(at, next));
+        if (it == map.end() || !it->second) return {};
+        at = it->second.get();
+        path.push_back(at);
+    }
+    if (at != next) return {};
+    return path;
+}
+
+void WayPointSystem::DestroyPoints() {
+    for (auto& r : wayPoints)
+        if (WayPoint* p = r.get(); p && !p->node().pendingDestroy()) DestroyNode(&p->node());
+    wayPoints = {};
+}
+
+void WayPointSystem::DestroyLinks() {
+    for (auto& r : wayLinks)
+        if (WayLink* l = r.get(); l && !l->node().pendingDestroy()) DestroyNode(&l->node());
+    wayLinks = {};
+}
+
+// ---------------------------------------------------------------- routes
+
+int WayPointSystem::IndexOf(WayPoint* p) {
+    auto [it, added] = indexOf_.try_emplace(p, static_cast<int>(points_.size()));
+    if (added) {
+        points_.push_back(p);
+        positions_.push_back(p->node().transform.position());
+    }
+    return it->second;
+}
+
+// Dense indices, positions and neighbour lists of every point reachable from the registered
+// ones, so a search touches no maps and no nodes.
+void WayPointSystem::Index(bool builtOnly, std::initializer_list<WayPoint*> extra) {
+    points_.clear();
+    indexOf_.clear();
+    positions_.clear();
+    for (auto& r : wayPoints)
+        if (WayPoint* p = r.get()) IndexOf(p);
+    for (WayPoint* p : extra)
+        if (p) IndexOf(p);
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (neighbours_.size() <= i) neighbours_.emplace_back();
+        neighbours_[i].clear();
+        for (WayPoint* n : builtOnly ? points_[i]->GetBuiltNeighborPoints() : points_[i]->GetNeighborPoints()) {
+            const int ni = IndexOf(n);  // may append: points_ grows while the loop runs
+            neighbours_[i].push_back(ni);
+        }
+    }
+}
+
+WayPoint* WayPointSystem::SearchNextPoint(WayPoint* from, WayPoint* to, bool builtOnly) {
+    if (!from || !to) return nullptr;
+    Index(builtOnly, {from, to});
+    return Search(indexOf_.at(from), indexOf_.at(to));
+}
+
+WayPoint* WayPointSystem::Search(int f, int t) {
+    const size_t n = points_.size();
+    best_.assign(n, 0);
+    known_.assign(n, 0);
+    routes_.clear();
+    queue_.clear();
+    routes_.push_back({f, 0, -1});
+    queue_.push_back(0);
+    int result = -1;
+    // Breadth-first over partial routes: a route is kept when it reaches a point more cheaply
+    // than any route before it; routes that reach the target are recorded, never extended.
+    for (size_t head = 0; head < queue_.size(); ++head) {
+        const int ri = queue_[head];
+        const int last = routes_[ri].point;
+        const float length = routes_[ri].length;
+        for (int nb : neighbours_[last]) {
+            const float l = length + engine::math::Distance(positions_[last], positions_[nb]);
+            if (known_[nb] && !(l < best_[nb])) continue;
+            known_[nb] = 1;
+            best_[nb] = l;
+            routes_.push_back({nb, l, ri});
+            const int made = static_cast<int>(routes_.size()) - 1;
+            if (nb == t) result = made;
+            else queue_.push_back(made);
+        }
+    }
+    if (result < 0) return nullptr;
+    int r = result;
+    while (routes_[r].parent != 0) r = routes_[r].parent;
+    return points_[routes_[r].point];
+}
+
+void WayPointSystem::Fill(PathMap& map, bool builtOnly, bool logPairs) {
+    map = PathMap{};
+    for (auto& r : wayLinks)
+        if (WayLink* l = r.get()) {
+            if (!l->P1() || !l->P2()) engine::Log::Error("WayPointSystem: " + l->node().Path() + ": a link to a missing way point");
+            l->CalcDistance();
+        }
+    Index(builtOnly);
+    // Every ordered pair of registered points in list order, the pair of a point with itself
+    // included; a point registered twice stores (and logs) its pairs twice.
+    for (auto& ra : wayPoints) {
+        WayPoint* from = ra.get();
+        if (!from) continue;
+        const int f = indexOf_.at(from);
+        for (auto& rb : wayPoints) {
+            WayPoint* to = rb.get();
+            if (!to) continue;
+            WayPoint* next = to;
+            const bool direct = builtOnly ? IsLinkAdded(from, to, true) : from->TryGetLinkToPoint(to) != nullptr;
+            if (from != to && !direct) {
+                next = Search(f, indexOf_.at(to));
+                if (!next) continue;  // unreachable: no entry
+            }
+            map[Key(from, to)] = next;
+            if (logPairs) engine::Log::Info("Contains " + from->ToString() + " => " + to->ToString());
+        }
+    }
+}
+
+void WayPointSystem::BuildPath() {
+    Fill(pathMap, false, true);
+    engine::Log::Info("Created paths: " + std::to_string(pathMap.size()));
+}
+
+void WayPointSystem::BuildBuiltPath() { Fill(pathMapBuilt, true, false); }

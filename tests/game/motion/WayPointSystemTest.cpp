@@ -1,0 +1,230 @@
+#include "game/motion/WayPointSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "game/motion/PathFinder.h"
+#include "game/motion/PathFindingPoint.h"
+#include "game/motion/WayLink.h"
+#include "game/motion/WayPoint.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using engine::Vec3;
+
+class WayGraphTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        system = AddNode("Ways")->AddScript<WayPointSystem>();
+        links = AddNode("Links");
+        system->wayLinksTr = links;
+    }
+    WayPoint* Point(const std::string& name, Vec3 at) {
+        engine::Node* n = AddNode(name);
+        n->transform.SetPosition(at);
+        n->AddScript<PathFindingPoint>();
+        WayPoint* wp = n->AddScript<WayPoint>();
+        byName[name] = wp;
+        return wp;
+    }
+    WayLink* Link(const std::string& a, const std::string& b, bool built = true) {
+        WayLink* l = system->AddLink(byName.at(a), byName.at(b));
+        if (l && built) l->Build();
+        return l;
+    }
+    std::string Next(const std::string& from, const std::string& to, bool builtOnly = false) {
+        WayPoint* p = system->GetNextMovePoint(byName.at(from), byName.at(to), builtOnly);
+        return p ? p->node().name() : "none";
+    }
+    WayPointSystem* system = nullptr;
+    engine::Node* links = nullptr;
+    std::map<std::string, WayPoint*> byName;
+};
+
+TEST_F(WayGraphTest, NextHopsOnATriangleWithTwoLinks) {
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    Point("C", {2, 0, 0});
+    Link("A", "B");
+    Link("B", "C");
+    system->BuildPath();
+    EXPECT_EQ(Next("A", "C"), "B");
+    EXPECT_EQ(Next("A", "B"), "B");
+    EXPECT_EQ(Next("A", "A"), "A");
+    EXPECT_EQ(Next("C", "A"), "B");
+    EXPECT_EQ(log.Count("Contains "), 9);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Contains A (WayPoint) => C (WayPoint)"));
+    EXPECT_EQ(log.Count("Created paths: "), 1);
+    EXPECT_TRUE(log.Contains("Created paths: 9"));
+    EXPECT_FLOAT_EQ(byName["A"]->wayLinks[0]->distance, 1);
+
+    std::vector<std::string> route;
+    for (WayPoint* p : system->GetMovePath(byName["A"], byName["C"], false)) route.push_back(p->node().name());
+    EXPECT_EQ(route, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// A square with a long diagonal A-C: the shortest way from A to D by distance goes round
+// (A-B-D is 2), the direct-link rule still sends A to C when they are linked.
+TEST_F(WayGraphTest, TheShortestRouteByDistanceAndTheDirectLinkRule) {
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    Point("D", {1, 0, 1});
+    Point("C", {0, 0, 5});
+    Link("A", "C");  // first of A's links: a search meets C first
+    Link("C", "D");
+    Link("A", "B");
+    Link("B", "D");
+    system->BuildPath();
+    EXPECT_EQ(Next("A", "D"), "B");
+    EXPECT_EQ(Next("A", "C"), "C");  // linked: next is the target, however long the link
+    EXPECT_EQ(Next("B", "C"), "D");  // B-D-C (5.1) beats B-A-C (6), which the search met first
+}
+
+TEST_F(WayGraphTest, UnconnectedPartsAndBuiltOnlyLookups) {
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    Point("X", {9, 0, 0});
+    Point("Y", {9, 0, 1});
+    Link("A", "B");
+    Link("X", "Y", false);
+    system->BuildPath();
+    EXPECT_EQ(Next("A", "X"), "none");
+    EXPECT_TRUE(system->GetMovePath(byName["A"], byName["Y"], false).empty());
+    EXPECT_TRUE(log.Contains("Created paths: 8"));  // A,B among themselves and X,Y: 4 + 4
+
+    EXPECT_EQ(Next("A", "B", true), "none");  // pathMapBuilt is still empty
+    system->BuildBuiltPath();
+    EXPECT_EQ(Next("A", "B", true), "B");
+    EXPECT_EQ(Next("X", "Y", true), "none");  // that link is not built
+    EXPECT_EQ(log.Count("Created paths: "), 1);
+}
+
+TEST_F(WayGraphTest, LinksAndPointsAreMadeOnceAndFoundAgain) {
+    WayPoint* a = Point("A", {0, 0, 0});
+    WayPoint* b = Point("B", {3, 0, 4});
+    EXPECT_EQ(system->wayPoints.size(), 2u);
+    WayLink* l = system->AddLink(a, b);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->node().name(), "WayLink");
+    EXPECT_EQ(l->node().parent(), links);
+    EXPECT_TRUE(l->isInitialized);
+    EXPECT_EQ(system->AddLink(b, a), nullptr);  // linked already: nothing made
+    EXPECT_EQ(system->AddLink(a, nullptr), nullptr);
+    EXPECT_EQ(links->childCount(), 1);
+    EXPECT_EQ(system->wayLinks.size(), 1u);
+    EXPECT_EQ(l->GetInverse(a), b);
+    EXPECT_EQ(l->GetInverse(l->GetInverse(a)), a);
+    EXPECT_TRUE(system->IsLinkAdded(a, b, false));
+    EXPECT_FALSE(system->IsLinkAdded(a, b, true));
+    l->Build();
+    EXPECT_TRUE(system->IsLinkAdded(b, a, true));
+
+    EXPECT_EQ(system->GetNearestPoint({2, 0, 3}), b);
+    EXPECT_EQ(system->GetNearestPoint({1.5f, 0, 2}), a);  // equally far: the first wins
+
+    WayPoint* made = system->AddPoint(links);
+    EXPECT_EQ(made->node().name(), "WayPoint");
+    EXPECT_EQ(made->node().parent(), links);
+    EXPECT_EQ(system->wayPoints.size(), 3u);
+
+    l->SetWayPoints(a, nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cant set empty p1, p2"));
+    EXPECT_EQ(l->P2(), b);
+}
+
+TEST_F(WayGraphTest, DestroyingPointsAndLinksEmptiesTheListsAtTheEndOfTheFrame) {
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    WayLink* l = Link("A", "B");
+    engine::Ref<engine::Node> linkNode(&l->node()), pointNode(&byName["A"]->node());
+    system->DestroyLinks();  // outside a frame, as a tool runs it: at once
+    EXPECT_FALSE(linkNode);
+    EXPECT_TRUE(system->wayLinks.empty());
+    system->DestroyPoints();
+    EXPECT_FALSE(pointNode);
+    EXPECT_TRUE(system->wayPoints.empty());
+}
+
+class PathFinderTest : public WayGraphTest {
+protected:
+    void SetUp() override {
+        WayGraphTest::SetUp();
+        finder = AddNode("Finder")->AddScript<PathFinder>();
+    }
+    std::vector<std::string> Route(const std::string& from, const std::string& to) {
+        std::vector<engine::Ref<PathFindingPoint>> path;
+        finder->BuildPath(Pfp(from), Pfp(to), path);
+        std::vector<std::string> out;
+        for (auto& p : path) out.push_back(p ? p->node().name() : "none");
+        return out;
+    }
+    PathFindingPoint* Pfp(const std::string& name) {
+        return name == "none" ? nullptr : byName.at(name)->node().GetScript<PathFindingPoint>();
+    }
+    PathFinder* finder = nullptr;
+};
+
+// A ring of short links S-1-2-3-T and a long direct chord S-X-T: fewest hops go by X, the
+// shortest distance by the ring.
+TEST_F(PathFinderTest, AFewestHopRouteDiffersFromTheShortestOne) {
+    Point("S", {0, 0, 0});
+    Point("P1", {1, 0, 0.5f});
+    Point("P2", {2, 0, 0.5f});
+    Point("P3", {3, 0, 0.5f});
+    Point("T", {4, 0, 0});
+    Point("X", {2, 0, -20});
+    Link("S", "P1");
+    Link("P1", "P2");
+    Link("P2", "P3");
+    Link("P3", "T");
+    Link("S", "X");
+    Link("X", "T");
+    ASSERT_TRUE(finder->InitPathPointsFromWaypointSystem());
+    EXPECT_TRUE(finder->isInitialized());
+    EXPECT_EQ(Route("S", "T"), (std::vector<std::string>{"S", "X", "T"}));
+    system->BuildPath();
+    std::vector<std::string> shortest;
+    for (WayPoint* p : system->GetMovePath(byName["S"], byName["T"], false)) shortest.push_back(p->node().name());
+    EXPECT_EQ(shortest, (std::vector<std::string>{"S", "P1", "P2", "P3", "T"}));
+
+    EXPECT_EQ(Route("S", "P1"), (std::vector<std::string>{"S", "P1"}));  // a neighbour: both
+    EXPECT_EQ(Route("S", "S"), (std::vector<std::string>{"S", "S"}));    // itself: twice
+}
+
+TEST_F(PathFinderTest, OnlyBuiltLinksCountAndBadRequestsSaySo) {
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    Point("C", {2, 0, 0});
+    Link("A", "B");
+    Link("B", "C", false);
+    ASSERT_TRUE(finder->InitPathPointsFromWaypointSystem());
+    EXPECT_EQ(Pfp("B")->AvailableMovements().size(), 1u);
+    EXPECT_EQ(Route("A", "C"), (std::vector<std::string>{"A"}));  // unreachable: no route, no crash
+
+    EXPECT_EQ(Route("none", "C"), (std::vector<std::string>{"none"}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Are you sure you want go from (null) to (C)"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Next point is null, sorry"));
+    Route("A", "none");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Target Point is null, sorry"));
+
+    engine::Node* probe = AddNode("Probe");
+    probe->transform.SetPosition({1.9f, 0, 0});
+    EXPECT_EQ(finder->GetTheNearestPathFindingPoint(probe), Pfp("C"));
+    EXPECT_EQ(finder->GetSpiderPoint(), Pfp("A"));
+    for (int i = 0; i < 20; ++i) EXPECT_NE(finder->GetNextRandomPoint(Pfp("B")), Pfp("B"));
+}
+
+TEST_F(PathFinderTest, TooFewPointsFailTheInitialisation) {
+    EXPECT_FALSE(finder->InitPathPointsFromWaypointSystem());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Empty waypoints"));
+    Point("A", {0, 0, 0});
+    Point("B", {1, 0, 0});
+    EXPECT_FALSE(finder->InitPathPointsFromWaypointSystem());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Not enough points to build a path"));
+    EXPECT_FALSE(finder->isInitialized());
+}
+
+}  // namespace
