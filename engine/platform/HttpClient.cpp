@@ -131,6 +131,23 @@ struct HttpClient::Shared {
 
 namespace {
 void RunWorker(std::shared_ptr<HttpClient::Shared> s) {
+    // The library's and TLS's set-up cost milliseconds: paid here, never by a frame.
+    GlobalInit();
+    {
+        std::lock_guard lock(s->m);
+        s->multi = curl_multi_init();
+        if (!s->multi) {
+            for (auto& t : s->submitted) {
+                t->response.error = "could not create the HTTP multi handle";
+                s->completed.emplace_back(t->id, std::move(t->response));
+            }
+            s->submitted.clear();
+            s->hasCompleted = true;
+            s->finished = true;
+            s->ended.notify_all();
+            return;
+        }
+    }
     std::unordered_map<uint64_t, std::unique_ptr<Transfer>> active;
     auto drop = [&](Transfer& t) {
         curl_multi_remove_handle(s->multi, t.easy);
@@ -209,11 +226,8 @@ HttpClient& HttpClient::Current() {
 
 void HttpClient::EnsureWorker() {
     if (workerStarted_) return;
-    GlobalInit();
-    shared_->multi = curl_multi_init();
-    if (!shared_->multi) throw std::runtime_error("could not create the HTTP multi handle");
     workerStarted_ = true;
-    std::thread(RunWorker, shared_).detach();
+    worker_ = std::thread(RunWorker, shared_);
 }
 
 std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> onComplete) {
@@ -274,10 +288,17 @@ void HttpClient::Shutdown(std::chrono::milliseconds limit) {
     calls_.clear();
     callbacks_.clear();
     if (!workerStarted_) return;
-    std::unique_lock lock(shared_->m);
-    shared_->stop = true;
-    shared_->Wake();
-    shared_->ended.wait_for(lock, limit, [&] { return shared_->finished; });
+    bool finished = false;
+    {
+        std::unique_lock lock(shared_->m);
+        shared_->stop = true;
+        shared_->Wake();
+        finished = shared_->ended.wait_for(lock, limit, [&] { return shared_->finished; });
+    }
+    // Joined when it ended in time, so its thread-local state (TLS library) is gone before the
+    // process exits; otherwise it finishes alone on its shared state.
+    if (finished) worker_.join();
+    else worker_.detach();
 }
 
 void HttpClient::Deliver() {
@@ -316,7 +337,6 @@ void HttpClient::RunPhase(Phase p) {
 }
 
 bool HttpClient::IsHttpUrl(std::string_view url) {
-    GlobalInit();
     CURLU* u = curl_url();
     if (!u) return false;
     bool ok = false;

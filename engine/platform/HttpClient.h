@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     void EnsureWorker();
 
     std::shared_ptr<Shared> shared_;
+    std::thread worker_;
     std::unordered_map<uint64_t, std::shared_ptr<HttpCall>> calls_;
     std::vector<std::shared_ptr<HttpCall>> callbacks_;
     uint64_t nextId_ = 1;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -70,7 +72,13 @@ void FrameTimeOverlay::Draw(int w, int h) {
     float top = static_cast<float>(h);
     const float scale = 2;  // pixels per millisecond
     const float extra = lineHeight * static_cast<float>(status.size());
-    rect(0, top - 90 - extra, 250, 90 + extra, {0, 0, 0, 0.6f});
+    float boxWidth = 250;
+    for (auto& l : status) {
+        float wl = 10;
+        for (char ch : l) wl += static_cast<float>(atlas.Get("", px, static_cast<unsigned char>(ch)).advance);
+        boxWidth = std::max(boxWidth, wl);
+    }
+    rect(0, top - 90 - extra, boxWidth, 90 + extra, {0, 0, 0, 0.6f});
     for (size_t i = 0; i < times_.size(); ++i) {
         float ms = static_cast<float>(times_[i]);
         Color c = ms > 17 ? Color(1, 0.3f, 0.2f, 1) : Color(0.3f, 1, 0.4f, 1);

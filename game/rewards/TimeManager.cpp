@@ -54,9 +54,14 @@ void TimeManager::OnCreate() {
     // The overlay reads the live instance each time, so a later scene's manager is shown too.
     engine::FrameTimeOverlay::SetStatusLine("net time", [] {
         TimeManager* tm = _instance.get();
-        if (!tm) return std::string("net time: no TimeManager");
-        return std::string(tm->internetTime ? "net time: held" : (tm->isInternetTimeExist ? "net time: lost" : "net time: not yet"));
+        return tm ? tm->NetTimeStatus() : std::string("net time: no TimeManager");
     });
+}
+
+std::string TimeManager::NetTimeStatus() const {
+    if (internetTime) return "net time: held";
+    if (fetchesInFlight_ > 0) return "net time: asking " + netTimeUrl;
+    return "net time: none (the request failed)";
 }
 
 void TimeManager::Initialize() {
@@ -74,7 +79,9 @@ engine::Routine TimeManager::GetInternetTimeRoutine(TimeManager* self, std::func
     engine::HttpRequest request = engine::HttpRequest::Get(netTimeUrl);
     request.connectTimeout = connectTimeout;
     request.timeout = requestTimeout;
+    ++self->fetchesInFlight_;
     engine::HttpResponse r = co_await engine::HttpClient::Request(std::move(request));
+    --self->fetchesInFlight_;
     if (r.networkError) {
         DLOG("NETWORK ERROR");
         self->internetTime.reset();

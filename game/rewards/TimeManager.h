@@ -65,6 +65,8 @@ public:
     std::string CurrentInternetTime() const;
     std::string FreeSpinTime();
     std::string Hours24UTC();
+    // One line for the F3 overlay and the inspector: whether network time is held.
+    std::string NetTimeStatus() const;
 
     void OnCreate() override;
     void OnUpdate() override;
@@ -105,4 +107,5 @@ private:
 
     // Below a millisecond of stopwatch time not yet added to the network time.
     Duration swCarry_{0};
+    int fetchesInFlight_ = 0;
 };

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Reachability.h"
+#include "engine/render/FrameTimeOverlay.h"
 #include "game/data/PrefsStore.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
@@ -158,9 +160,7 @@ TEST_F(TimeManagerTest, DateHeaderCases) {
         EXPECT_EQ(tm->isInternetTimeExist, c.held);
         EXPECT_EQ(success, c.held ? 1 : 0);
         EXPECT_EQ(fail, c.held ? 0 : 1);
-        if (c.held) {
-            EXPECT_EQ(TS::TruncateToSeconds(Net().time_since_epoch()), Utc(2024, 1, 1, 12).time_since_epoch());
-        }
+        if (c.held) { EXPECT_EQ(TS::TruncateToSeconds(Net().time_since_epoch()), Utc(2024, 1, 1, 12).time_since_epoch()); }
         if (c.warning) {
             EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.warning)) << log.Dump();
         } else {
@@ -367,8 +367,13 @@ TEST_F(TimeManagerTest, ReachabilityIsCachedAndRefreshedOnResume) {
 }
 
 TEST_F(TimeManagerTest, InspectionTexts) {
-    Create("http://127.0.0.1:" + std::to_string(testing_support::RefusingPort()) + "/");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::RefusingPort()) + "/";
+    Create(refused);
+    EXPECT_EQ(tm->NetTimeStatus(), "net time: asking " + refused);
     Settle();
+    EXPECT_EQ(tm->NetTimeStatus(), "net time: none (the request failed)");
+    const auto lines = engine::FrameTimeOverlay::StatusLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "net time: none (the request failed)"), lines.end()) << "the F3 overlay shows it";
     tm->SetAvailableExactTime("FreeSpin", Utc(2024, 3, 1, 9));
     EXPECT_EQ(tm->CurrentTime(), "1/1/2024 12:00:00 PM +00:00");
     EXPECT_EQ(tm->CurrentInternetTime(), "");
@@ -378,6 +383,7 @@ TEST_F(TimeManagerTest, InspectionTexts) {
     tm->GetInternetTime(nullptr, nullptr);
     Settle();
     EXPECT_EQ(tm->FreeSpinTime(), "3/1/2024 9:00:00 AM +00:00");
+    EXPECT_EQ(tm->NetTimeStatus(), "net time: held");
 }
 
 TEST_F(TimeManagerTest, SecondManagerIsDestroyed) {
