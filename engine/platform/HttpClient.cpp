@@ -8,13 +8,17 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ResetRegistry.h"
 
 namespace engine {
 
 ENGINE_SYSTEM(HttpClient, 50);
+ENGINE_ON_RESET({ HttpClient::SetResolveHookForTests(nullptr); });
 
 namespace {
 HttpClient* g_client = nullptr;
+std::function<void()> g_resolveHook;
+std::atomic<int> g_liveWorkers{0};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -29,6 +33,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::function<void()> resolveHook;
 
     ~Transfer() {
         if (headerList) curl_slist_free_all(headerList);
@@ -69,6 +74,14 @@ void Configure(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // Let a transfer still resolving a name be dropped at once instead of joining its resolver.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+    if (t.resolveHook) {
+        curl_easy_setopt(
+            e, CURLOPT_RESOLVER_START_FUNCTION, +[](void*, void*, void* user) -> int {
+                static_cast<Transfer*>(user)->resolveHook();
+                return 0;
+            });
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_DATA, &t);
+    }
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -131,6 +144,10 @@ struct HttpClient::Shared {
 
 namespace {
 void RunWorker(std::shared_ptr<HttpClient::Shared> s) {
+    struct Live {
+        Live() { ++g_liveWorkers; }
+        ~Live() { --g_liveWorkers; }
+    } live;
     // The library's and TLS's set-up cost milliseconds: paid here, never by a frame.
     GlobalInit();
     {
@@ -260,6 +277,7 @@ std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request, std::function<vo
     auto t = std::make_unique<Transfer>();
     t->id = id;
     t->request = std::move(request);
+    t->resolveHook = g_resolveHook;
     calls_.emplace(id, call);
     std::lock_guard lock(shared_->m);
     shared_->submitted.push_back(std::move(t));
@@ -335,6 +353,9 @@ void HttpClient::RunPhase(Phase p) {
         }
     }
 }
+
+void HttpClient::SetResolveHookForTests(std::function<void()> hook) { g_resolveHook = std::move(hook); }
+int HttpClient::LiveWorkers() { return g_liveWorkers.load(); }
 
 bool HttpClient::IsHttpUrl(std::string_view url) {
     CURLU* u = curl_url();

@@ -40,6 +40,12 @@ public:
     // left to finish on its own after that). Also done on quit and by the destructor.
     void Shutdown(std::chrono::milliseconds limit = std::chrono::milliseconds(100));
 
+    // Tests: runs on the worker before each later request resolves its host name; a hook that
+    // blocks stands for a name server that never answers. Cleared with every new engine.
+    static void SetResolveHookForTests(std::function<void()> hook);
+    // Worker threads still running, in this process (a worker left behind by a stuck quit ends later).
+    static int LiveWorkers();
+
     // True for an absolute http:// or https:// URL with a host.
     static bool IsHttpUrl(std::string_view url);
 

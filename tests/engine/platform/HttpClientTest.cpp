@@ -284,6 +284,31 @@ TEST_F(HttpClientTest, QuitWithRequestsInFlightDoesNotWaitForThem) {
     EXPECT_EQ(trace.size(), 1u);
 }
 
+TEST_F(HttpClientTest, NameResolutionThatNeverEndsStallsNoFrameAndNoQuit) {
+    // Worse than a silent name server: the worker itself is held inside name resolution.
+    std::atomic<bool> release{false}, entered{false};
+    HttpClient::SetResolveHookForTests([&] {
+        entered = true;
+        while (!release) std::this_thread::sleep_for(1ms);
+    });
+    SilentServer silent;
+    std::vector<std::string> trace;
+    engine::StartRoutine(*owner, AwaitOnce(silent.Url(), &trace, owner));
+    EXPECT_FALSE(FramesUntil([] { return false; }, 300ms));
+    EXPECT_TRUE(entered);
+    EXPECT_LT(longestFrame, 100ms);
+    auto t0 = std::chrono::steady_clock::now();
+    eng->DeliverQuit();
+    eng.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    EXPECT_EQ(trace.size(), 1u);
+    // The worker left behind ends once the resolution returns.
+    release = true;
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (HttpClient::LiveWorkers() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(HttpClient::LiveWorkers(), 0);
+}
+
 TEST(HttpUrl, OnlyAbsoluteHttpAndHttpsUrlsPass) {
     struct Case {
         const char* url;
