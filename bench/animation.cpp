@@ -11,7 +11,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

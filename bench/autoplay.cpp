@@ -14,7 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/autoplay/AutoPlayer.h"

@@ -3,7 +3,7 @@
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/routines/Routine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/motion/IndependedMoveSystem.h"
 #include "game/motion/PathFinder.h"
 #include "game/motion/PathFindingPoint.h"

@@ -14,7 +14,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/HttpClient.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/rewards/TimeManager.h"
 #include "support/HttpTestServer.h"

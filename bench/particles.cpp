@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSimulator.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

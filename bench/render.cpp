@@ -7,7 +7,7 @@
 #include "engine/app/Headless.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/rewards/TimeManager.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,7 @@
 
 #include "engine/anim/AnimationPose.h"
 #include "engine/anim/AnimationState.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

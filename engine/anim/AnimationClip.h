@@ -21,7 +21,7 @@
 
 #include "engine/anim/AnimationCurve.h"
 #include "engine/content/Asset.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/anim/AnimationHooks.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -20,7 +20,7 @@
 
 #include "engine/anim/AnimationPose.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include "engine/content/ContentSchema.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/DebugSwitches.h"
-#include "engine/platform/Log.h"
+#include "engine/core/DebugSwitches.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
 #include "engine/platform/SettingsStore.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/Screenshot.h"
 

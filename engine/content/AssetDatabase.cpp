@@ -1,5 +1,6 @@
 #include "engine/content/AssetDatabase.h"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <fstream>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Instantiate: a deep copy through the scripts' field descriptions, with references
 // that point into the original tree re-pointed into the copy.
 #include "engine/content/NodeTemplate.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 
 namespace engine {

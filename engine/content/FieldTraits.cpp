@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/content/NodeTemplate.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -165,6 +165,27 @@ Json SaveScriptRef(const Script* s, SaveContext& ctx) {
 Json SaveAssetRef(const Asset* a) {
     if (!a || a->assetPath.empty()) return nullptr;
     return Json{{"asset", a->assetPath}};
+}
+
+OpArg ParseOpArg(const Json& j, OpArgKind kind) {
+    switch (kind) {
+        case OpArgKind::None:
+            if (!j.is_null()) throw ContentFieldError("the operation takes no argument");
+            return std::monostate{};
+        case OpArgKind::Int:
+            if (!j.is_number_integer()) throw ContentFieldError("the operation takes an int argument");
+            return j.get<int>();
+        case OpArgKind::Float:
+            if (!j.is_number()) throw ContentFieldError("the operation takes a float argument");
+            return j.get<float>();
+        case OpArgKind::Bool:
+            if (!j.is_boolean()) throw ContentFieldError("the operation takes a bool argument");
+            return j.get<bool>();
+        case OpArgKind::String:
+            if (!j.is_string()) throw ContentFieldError("the operation takes a text argument");
+            return j.get<std::string>();
+    }
+    return std::monostate{};
 }
 
 }  // namespace engine

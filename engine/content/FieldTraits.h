@@ -1,15 +1,20 @@
 #pragma once
 // How each field type loads, saves and copies. Specialise FieldTraits<T> for a new type.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/content/ContentFieldError.h"
 #include "engine/content/LoadContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
+
+// Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
+OpArg ParseOpArg(const Json& j, OpArgKind kind);
 
 template <typename T, typename Enable = void>
 struct FieldTraits;  // undefined: a field of an unsupported type fails to compile

@@ -3,7 +3,8 @@
 #include <typeinfo>
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/content/ContentFieldError.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/content/SceneLoader.h"
 
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -7,9 +8,9 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneSaver.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Declaring and registering script types.
+// Describing and registering script types (ENGINE_SCRIPT itself is in engine/core/TypeInfo.h).
 //
 //   class Spinner : public engine::Script {
 //       ENGINE_SCRIPT(Spinner)
@@ -16,7 +16,7 @@
 #include <type_traits>
 
 #include "engine/content/FieldTraits.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/ResetRegistry.h"
 
 namespace engine {
@@ -142,13 +142,6 @@ TypeInfo& DefineType(const char* name, const TypeInfo* base) {
 }
 
 }  // namespace engine
-
-#define ENGINE_SCRIPT(Cls)                                                        \
-public:                                                                           \
-    static const ::engine::TypeInfo& StaticType();                                \
-    const ::engine::TypeInfo& Type() const override { return Cls::StaticType(); } \
-                                                                                  \
-private:
 
 #define ENGINE_REGISTER_SCRIPT(Cls)                                                    \
     const ::engine::TypeInfo& Cls::StaticType() {                                      \

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -125,7 +124,7 @@ void Engine::RunFrame() {
     // 1. clock
     StepClock();
     // 2. input and platform events
-    Input::Latch();
+    RunPhase(Phase::Input);
     for (bool p : pendingPause_) {
         paused_ = p;
         for (auto& sys : systems_) sys->OnAppPause(p);

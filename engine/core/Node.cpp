@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/core/Script.h"
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 

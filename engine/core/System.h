@@ -1,5 +1,5 @@
 #pragma once
-// An engine subsystem (routines, physics, animation, UI events, render, store...) that the
+// An engine subsystem (input, routines, physics, animation, UI events, render, store...) that the
 // frame loop calls at fixed points of the frame. Systems register themselves once per program
 // and each engine instance creates its own copies.
 #include <functional>
@@ -14,7 +14,8 @@ class Node;
 class Script;
 
 enum class Phase {
-    FrameBegin,  // after the clock and input latch, before OnStart
+    Input,       // step 2: the frame's pointer snapshot, before pause and quit are delivered
+    FrameBegin,  // after the clock, input and platform events, before OnStart
     FixedStep,   // after each round of OnFixedUpdate
     UiEvents,    // step 5
     Routines,    // step 7

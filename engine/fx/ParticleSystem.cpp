@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/ResetRegistry.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/RandomSource.h"
 #include "engine/core/Script.h"
 #include "engine/fx/EmitParams.h"

@@ -30,7 +30,7 @@ public:
     static void InjectPointerUp(Vec2 position);
     static void InjectPointerMove(Vec2 position);
     // Press and release in two consecutive frames is what a tap needs; this queues the press only.
-    static void Latch();  // called by the frame loop
+    static void Latch();  // called by InputSystem in step 2 of the frame
     static void Reset();
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/physics/Bvh.h"
 
 namespace engine {

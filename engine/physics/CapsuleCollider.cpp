@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/content/ScriptType.h"
+
 namespace engine {
 
 ENGINE_REGISTER_SCRIPT_BASE(CapsuleCollider, Collider)

@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"

@@ -4,7 +4,7 @@
 // node's layer.
 #include <cstring>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ray.h"
 #include "engine/core/Script.h"

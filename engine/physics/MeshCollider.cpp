@@ -1,6 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "engine/physics/PhysicsWorld.h"
 

@@ -2,7 +2,7 @@
 // A body moved by the physics step: gravity, drag, forces and velocities integrated every
 // fixed step (0.02 s of game time) with semi-implicit Euler. There is no collision response:
 // bodies pass through colliders. A kinematic body is moved only by its owner.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
 

@@ -1,7 +1,7 @@
 #include "engine/platform/Haptics.h"
 
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

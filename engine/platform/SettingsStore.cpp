@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
 
 namespace engine {

@@ -1,7 +1,9 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderTexture.h"
@@ -47,6 +49,10 @@ Mat4 Camera::viewMatrix() const {
     // World to camera space, with the camera looking down -Z as OpenGL expects: flip Z.
     Mat4 rigid = glm::translate(Mat4(1), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(rigid);
+}
+
+float Camera::ViewHeightAt(float distance) const {
+    return orthographic ? 2 * orthographicSize : 2 * distance * std::tan(glm::radians(fieldOfView) * 0.5f);
 }
 
 Mat4 Camera::projectionMatrix() const {

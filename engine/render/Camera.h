@@ -2,16 +2,17 @@
 // A camera script: perspective or orthographic projection of its node's view.
 // It looks along its node's +Z (see Math.h). Screen points are pixels, origin bottom-left,
 // z = distance along the view axis.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 #include "engine/core/Script.h"
+#include "engine/ui/CanvasCamera.h"
 
 namespace engine {
 
 class RenderTexture;
 
-class Camera : public Script {
+class Camera : public CanvasCamera {
     ENGINE_SCRIPT(Camera)
 public:
     bool orthographic = false;
@@ -35,6 +36,8 @@ public:
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;  // OpenGL clip space
     Mat4 viewProjection() const { return projectionMatrix() * viewMatrix(); }
+
+    float ViewHeightAt(float distance) const override;
 
     Ray ScreenPointToRay(Vec2 screen) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;

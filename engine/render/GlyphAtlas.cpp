@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

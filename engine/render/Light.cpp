@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 
 namespace engine {

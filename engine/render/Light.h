@@ -1,7 +1,8 @@
 #pragma once
 // A directional light shining along its node's +Z. The renderer uses the first enabled one;
 // with none, a soft light from above and in front. Ambient light is class-level.
-#include "engine/content/ScriptType.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 
 namespace engine {

@@ -1,7 +1,8 @@
 #include "engine/render/MeshFilter.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // ("cube", "sphere", "capsule", "cylinder", "plane", "quad").
 #include <string>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "engine/render/Mesh.h"
 

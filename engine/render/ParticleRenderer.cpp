@@ -72,8 +72,8 @@ void DrawWorld(RenderSystem& rs, Camera* cam, const Mat4& vp) {
 void ParticleRenderer::DrawCanvasParticles(RenderSystem& rs, Canvas& canvas) {
     QuadBatch& b = rs.batch();
     bool any = false;
-    bool overlay = canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !canvas.worldCamera;
-    Camera* cam = canvas.worldCamera.get();
+    Camera* cam = dynamic_cast<Camera*>(canvas.worldCamera.get());
+    bool overlay = canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !cam;
     float scale = canvas.scaleFactor();
     for (ParticleSystem* ps : rs.engine().FindAllOfType<ParticleSystem>()) {
         if (!ps->enabled() || !ps->drawInCanvas || ps->particleCount() == 0) continue;

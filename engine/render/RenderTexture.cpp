@@ -1,7 +1,9 @@
 #include "engine/render/RenderTexture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/AssetDatabase.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/render/GlDevice.h"

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ScriptType.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // the materials, and the per-renderer material copy.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "engine/render/Material.h"
 

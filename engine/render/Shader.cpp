@@ -1,6 +1,7 @@
 #include "engine/render/Shader.h"
+#include "engine/content/ContentFieldError.h"
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/ResetRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"

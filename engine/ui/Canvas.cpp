@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Graphic.h"
@@ -156,11 +157,10 @@ void Canvas::DriveNodeTransform(Vec2 screen, float scale, Vec2 size) {
     Quat rot = math::Identity();
     Vec3 scl{scale, scale, scale};
     if (renderMode == RenderMode::ScreenSpaceCamera)
-        if (Camera* cam = worldCamera.get()) {
+        if (CanvasCamera* cam = worldCamera.get()) {
             Transform& ct = cam->transform();
             const float d = planeDistance;
-            const float worldHeight =
-                cam->orthographic ? 2 * cam->orthographicSize : 2 * d * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+            const float worldHeight = cam->ViewHeightAt(d);
             const float s = size.y > 0 ? worldHeight / size.y : 1;
             pos = ct.position() + ct.forward() * d;
             rot = ct.rotation();

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
-#include "engine/render/Camera.h"
+#include "engine/ui/CanvasCamera.h"
 
 namespace engine {
 
@@ -36,9 +36,9 @@ public:
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Ref<Camera> worldCamera;    // camera mode: the camera that draws the canvas
-    float planeDistance = 100;  // camera mode: world units in front of the camera
-    int sortingOrder = 0;       // higher draws later (on top) and is hit first
+    Ref<CanvasCamera> worldCamera;  // camera mode: the camera that draws the canvas
+    float planeDistance = 100;      // camera mode: world units in front of the camera
+    int sortingOrder = 0;           // higher draws later (on top) and is hit first
     Vec2 referenceResolution{1080, 1920};
     bool scaleWithScreenSize = true;
     float matchWidthOrHeight = 0;   // 0 = fit width, 1 = fit height

@@ -8,7 +8,7 @@
 // Groups count from the graphic's node up to its canvas's node. Graphics find their groups when
 // the canvas rebuilds its draw list (groups mark it dirty when enabled or disabled), and read
 // the alphas live, so animating `alpha` every frame costs a product per graphic.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
 #include "engine/ui/CanvasGroup.h"

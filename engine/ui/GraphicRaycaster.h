@@ -2,7 +2,7 @@
 // Sits on a canvas node and answers ray casts against that canvas's graphics only.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "engine/ui/PointerEventSystem.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/ui/PointerEventSystem.h"
 
 namespace engine {

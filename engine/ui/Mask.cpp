@@ -1,5 +1,6 @@
 #include "engine/ui/Mask.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"

@@ -2,7 +2,7 @@
 // Clips everything below its node to the graphic on the same node (stencil in the renderer;
 // pointer hits outside the mask's rectangle miss its children). With showMaskGraphic off the
 // graphic only shapes the clip and is not drawn itself.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/content/ScriptType.h"
+
 namespace engine {
 
 ENGINE_REGISTER_SCRIPT_BASE(RawImage, Graphic)

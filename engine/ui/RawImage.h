@@ -1,6 +1,7 @@
 #pragma once
 // A texture drawn over the rectangle with a texture-coordinate window.
 // Textures are assets of the render layer, held here as Ref<Asset>.
+#include "engine/content/FieldTraits.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -23,7 +23,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
 

@@ -2,7 +2,7 @@
 // Base of the interactive widgets (Button, Toggle, Slider, InputField): the interactable switch
 // and the colour tint of the target graphic for the normal, pressed and disabled looks.
 // A selectable gets pointer events through the graphics on its node and below it.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEventData.h"

@@ -1,5 +1,7 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/content/ScriptType.h"
+
 #include <cmath>
 
 namespace engine {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/content/FieldTraits.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 

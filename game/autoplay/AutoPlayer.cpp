@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/app/App.h"
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"

@@ -1,5 +1,6 @@
 #include "game/core/CollectorScript.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,5 +1,6 @@
 #include "game/core/CoroutineActions.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/routines/RoutineScheduler.h"

@@ -18,7 +18,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/routines/Routine.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"

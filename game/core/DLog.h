@@ -24,8 +24,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/DebugSwitches.h"
-#include "engine/platform/Log.h"
+#include "engine/core/DebugSwitches.h"
+#include "engine/core/Log.h"
 
 class DLog {
 public:

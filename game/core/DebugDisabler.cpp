@@ -1,5 +1,7 @@
 #include "game/core/DebugDisabler.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(DebugDisabler)
 
 // Entries whose node is gone are skipped.

@@ -1,7 +1,8 @@
 #include "game/core/DebugTool.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 ENGINE_REGISTER_SCRIPT(DebugTool)
 

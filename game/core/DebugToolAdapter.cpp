@@ -1,5 +1,6 @@
 #include "game/core/DebugToolAdapter.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/core/DebugTool.h"
 
 ENGINE_REGISTER_SCRIPT(DebugToolAdapter)

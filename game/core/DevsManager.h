@@ -1,6 +1,6 @@
 #pragma once
 // An empty developers' singleton: the accessor only.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/core/Singleton.h"
 
 class DevsManager : public Singleton<DevsManager, SingletonDuplicate::SilentDestroy> {

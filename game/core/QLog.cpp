@@ -1,5 +1,6 @@
 #include "game/core/QLog.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
 
 ENGINE_REGISTER_SCRIPT(QLog)

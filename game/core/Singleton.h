@@ -20,7 +20,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Script.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 enum class SingletonDuplicate {
     LogAndDestroy,  // "Destroying <node>, caused by one singleton instance", then destroy

@@ -1,7 +1,7 @@
 #include "game/data/CacheUtil.h"
 
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/data/PrefsStore.h"
 

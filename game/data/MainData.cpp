@@ -4,9 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/PrefsStore.h"
 #include "game/flow/GameManager.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/routines/Routine.h"
 #include "game/core/CallbackList.h"
 #include "game/core/DLog.h"

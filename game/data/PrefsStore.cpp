@@ -1,7 +1,7 @@
 #include "game/data/PrefsStore.h"
 
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/platform/SettingsStore.h"
 
 static engine::DebugSwitchRegistration prefsStoreSwitch("PrefsStore", &PrefsStore::IsShowPrefsStore);

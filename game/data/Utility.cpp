@@ -9,7 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "game/data/PrefsStore.h"

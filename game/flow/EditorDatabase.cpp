@@ -1,5 +1,7 @@
 #include "game/flow/EditorDatabase.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(EditorDatabase)
 
 void EditorDatabase::Describe(engine::TypeBuilder<EditorDatabase>& t) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"

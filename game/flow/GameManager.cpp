@@ -1,8 +1,9 @@
 #include "game/flow/GameManager.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/routines/Routine.h"
 #include "game/core/CoroutineActions.h"

@@ -3,7 +3,7 @@
 // the taps and level events, and is the one gated entry point of haptic pulses.
 #include <functional>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"

@@ -1,7 +1,8 @@
 #include "game/flow/Level.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/data/MainData.h"
 #include "game/flow/MiniGamesController.h"
 #include "game/fx/CameraMover.h"

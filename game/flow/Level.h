@@ -1,7 +1,7 @@
 #pragma once
 // The root script of a level template: its start viewpoint, its mini-game sequence and the
 // hands of its figure. Only one level exists at a time (Instance).
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

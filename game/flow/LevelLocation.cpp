@@ -1,5 +1,7 @@
 #include "game/flow/LevelLocation.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(LevelLocation)
 
 engine::Ref<LevelLocation> LevelLocation::Current;

@@ -2,7 +2,7 @@
 // One alternative scene location; at most one is shown (Current). Merchants walk its paths.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

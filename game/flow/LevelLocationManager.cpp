@@ -1,6 +1,7 @@
 #include "game/flow/LevelLocationManager.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "game/flow/LevelLocation.h"
 
 ENGINE_REGISTER_SCRIPT(LevelLocationManager)

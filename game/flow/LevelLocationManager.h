@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/content/FieldTraits.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/core/Singleton.h"

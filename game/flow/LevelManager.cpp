@@ -1,7 +1,8 @@
 #include "game/flow/LevelManager.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"
 #include "game/flow/EditorDatabase.h"

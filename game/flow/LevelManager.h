@@ -1,7 +1,7 @@
 #pragma once
 // Turns the stored level number into a catalogue index (wrapping past the last template),
 // instantiates that level and destroys it again. One level exists at a time.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/core/CoroutineActions.h"
 #include "game/flow/Level.h"

@@ -3,7 +3,7 @@
 // the last one, plays the level's happy or sad ending.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A generic mini-game base with a launch/run/win/lose state machine. The level's mini-games
 // derive from MinigameBase instead; this one is kept for mini-games played outside a level.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 

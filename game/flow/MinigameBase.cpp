@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/fx/CameraMover.h"

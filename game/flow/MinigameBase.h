@@ -2,7 +2,7 @@
 // Base of the level's mini-games: starting one sends the camera to its viewpoint, completing
 // one hands over to the next mini-game of the level inside the same call.
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

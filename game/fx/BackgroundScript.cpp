@@ -1,6 +1,7 @@
 #include "game/fx/BackgroundScript.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 
 ENGINE_REGISTER_SCRIPT(BackgroundScript)

@@ -1,7 +1,7 @@
 #pragma once
 // Owns the material of the background image widget on its node: each level puts its own
 // background material there, and the four corner colours of a gradient material can be set.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"

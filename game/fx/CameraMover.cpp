@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 
 ENGINE_REGISTER_SCRIPT(CameraMover)

@@ -2,7 +2,7 @@
 // Carries the main camera from one viewpoint to another: eases towards a target (or back to the
 // start-up pose) once per frame in the late step, and offers a fixed one-second glide.
 // Lives on the camera's node; Disable deactivates that node.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"

@@ -1,5 +1,7 @@
 #include "game/fx/EffectsManager.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(EffectsManager)
 
 void EffectsManager::Initialize() {

@@ -1,7 +1,7 @@
 #pragma once
 // Short-lived reward effects. For now CreateEarningEffect writes its debug line only; the
 // effect templates come with the effects manager itself.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"

@@ -1,5 +1,7 @@
 #include "game/fx/LevelCompleteExplosion.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(LevelCompleteExplosion)
 
 void LevelCompleteExplosion::Describe(engine::TypeBuilder<LevelCompleteExplosion>& t) {

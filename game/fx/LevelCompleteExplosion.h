@@ -1,7 +1,7 @@
 #pragma once
 // The level-complete particle sequence. For now a run writes its debug line and ends; the
 // timed particle systems come with the effect itself.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/routines/Routine.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"

@@ -1,5 +1,6 @@
 #include "game/minigames/ChooserMiniGame.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Ref.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"

@@ -2,7 +2,7 @@
 // A two-button question (pregnancy or marriage) whose answer decides the level's ending: the
 // panel's "CorrectButton" sets the happy ending, "UncorrectButton" the sad one, and either
 // completes the mini-game.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "game/flow/MinigameBase.h"
 

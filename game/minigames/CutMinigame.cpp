@@ -1,8 +1,9 @@
 #include "game/minigames/CutMinigame.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/ui/UIManager.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(CutMinigame, MinigameBase)

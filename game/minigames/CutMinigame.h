@@ -3,7 +3,7 @@
 // "Speed" (the cut state's speed parameter) eases to 1, when it is lifted it eases to 0. The cut
 // animation writes `t` and calls CompleteMiniGame at its end.
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/routines/Routine.h"
 #include "game/flow/MinigameBase.h"
 

@@ -1,5 +1,7 @@
 #include "game/minigames/FingerController.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(FingerController)
 
 void FingerController::Describe(engine::TypeBuilder<FingerController>& t) {

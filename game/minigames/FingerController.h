@@ -1,7 +1,7 @@
 #pragma once
 // One tappable finger of the level's hand; its node carries the collider the fingers
 // mini-game's ray cast hits.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "game/minigames/FingerType.h"
 

@@ -1,10 +1,11 @@
 #include "game/minigames/FingersMinigame.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/minigames/FingerController.h"

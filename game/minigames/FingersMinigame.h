@@ -4,7 +4,7 @@
 // pointer, and a finger hit for the first time plays on the hand (and, through the hand's
 // animation event, on this node's character). The right finger ends the taps; a closing
 // animation calls CompleteMiniGame.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "game/flow/MinigameBase.h"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "game/minigames/FingersMinigame.h"
 

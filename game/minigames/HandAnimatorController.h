@@ -3,7 +3,7 @@
 // hand's finger animation then calls PlayFingerAnimation back at the moment the character
 // should react. The push mini-game plays its push through the trigger "Tongue".
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 #include "game/minigames/FingerType.h"

@@ -1,5 +1,7 @@
 #include "game/minigames/HandTap.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(HandTap)
 
 void HandTap::Describe(engine::TypeBuilder<HandTap>& t) {

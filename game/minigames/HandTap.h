@@ -1,6 +1,6 @@
 #pragma once
 // Tap particles that the hand's animations ask for through their events.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 #include "engine/fx/ParticleSystem.h"

@@ -1,8 +1,9 @@
 #include "game/minigames/PushMinigame.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/core/CoroutineActions.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tap once: the level's hand plays its push and the mini-game completes 1.5 s after the tap,
 // however long the hand's animation runs.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/flow/MinigameBase.h"
 
 class PushMinigame : public MinigameBase {

@@ -1,6 +1,7 @@
 #include "game/minigames/TongueMinigame.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(TongueMinigame, MinigameBase)
 

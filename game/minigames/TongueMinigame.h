@@ -1,7 +1,7 @@
 #pragma once
 // A mini-game without input: its node's animation plays at its viewpoint and calls
 // CompleteMiniGame at the end.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/flow/MinigameBase.h"
 
 class TongueMinigame : public MinigameBase {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 ENGINE_REGISTER_SCRIPT(IndependedMoveSystem)
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"

@@ -1,8 +1,9 @@
 #include "game/motion/PathFinder.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/motion/PathFindingPoint.h"
 #include "game/motion/WayPoint.h"
 #include "game/motion/WayPointSystem.h"

@@ -2,7 +2,7 @@
 // Fewest-hop routes over the waypoint graph's built links, turned into PathFindingPoints.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

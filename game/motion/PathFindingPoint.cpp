@@ -1,5 +1,7 @@
 #include "game/motion/PathFindingPoint.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(PathFindingPoint)
 
 void PathFindingPoint::Describe(engine::TypeBuilder<PathFindingPoint>& t) {

@@ -1,6 +1,7 @@
 #include "game/motion/RepeatMoveScript.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "game/motion/IndependedMoveSystem.h"
 
 ENGINE_REGISTER_SCRIPT(RepeatMoveScript)

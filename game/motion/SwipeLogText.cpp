@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/ScriptType.h"
 #include "engine/input/SwipeDetector.h"
 
 ENGINE_REGISTER_SCRIPT(SwipeLogText)

@@ -2,7 +2,7 @@
 // Writes each swipe the engine detects into a text widget: "Swipe Left (-300, 20)".
 #include <string>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 #include "engine/ui/Text.h"

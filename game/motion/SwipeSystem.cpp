@@ -1,5 +1,7 @@
 #include "game/motion/SwipeSystem.h"
 
+#include "engine/content/ScriptType.h"
+
 #include <fmt/format.h>
 
 ENGINE_REGISTER_SCRIPT(SwipeSystem)

@@ -1,7 +1,7 @@
 #pragma once
 // Listens to the engine's swipe detector and reports each swipe to the log while listening
 // and debugging are both on.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/input/SwipeDetector.h"
 #include "game/core/DLog.h"

@@ -1,5 +1,6 @@
 #include "game/motion/WayGraphView.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/motion/WayPoint.h"
 #include "game/motion/WayPointSystem.h"
 

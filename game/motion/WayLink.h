@@ -1,7 +1,7 @@
 #pragma once
 // A link between two way points; registers with WayPointSystem when it is created and joins
 // its ends when both are set.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 

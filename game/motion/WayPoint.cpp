@@ -1,5 +1,6 @@
 #include "game/motion/WayPoint.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "game/motion/WayLink.h"
 #include "game/motion/WayPointSystem.h"

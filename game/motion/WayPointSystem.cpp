@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/motion/WayLink.h"
 #include "game/motion/WayPoint.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 ENGINE_ON_RESET({ PoolModule::Reset(); });
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/pool/PoolModule.h"
 
 ENGINE_REGISTER_SCRIPT(PooledProps)

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Random.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/PrefsStore.h"
 #include "game/flow/GameManager.h"

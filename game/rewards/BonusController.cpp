@@ -1,5 +1,6 @@
 #include "game/rewards/BonusController.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Time.h"
 

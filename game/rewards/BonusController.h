@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"

@@ -1,5 +1,6 @@
 #include "game/rewards/ClickBoost.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/PointerEventSystem.h"

@@ -3,7 +3,7 @@
 // pulse and keeps the boost on for activateDuration seconds of game time after the latest tap.
 // Only the frame in which a press begins counts. Nothing reads isActivated for the economy;
 // activatedCue (a badge or glow in the scene) is shown while it is on.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "game/core/DLog.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/app/App.h"
+#include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Reachability.h"

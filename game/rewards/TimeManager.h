@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Clock.h"
 #include "engine/routines/Routine.h"
 #include "game/core/DLog.h"

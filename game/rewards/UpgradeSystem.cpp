@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/ScriptType.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"
 #include "game/data/Utility.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Button.h"
 #include "game/core/DLog.h"

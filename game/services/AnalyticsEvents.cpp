@@ -1,5 +1,7 @@
 #include "game/services/AnalyticsEvents.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(AnalyticsEvents)
 
 void AnalyticsEvents::OnLevelStart(int level) { DLOG("OnLevelStart {0}", level); }

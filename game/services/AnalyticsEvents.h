@@ -1,7 +1,7 @@
 #pragma once
 // Progression events for the analytics service. For now each operation writes its debug
 // line only; the sink comes with the events issue.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
 #include "game/core/DLog.h"
 

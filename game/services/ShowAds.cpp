@@ -1,5 +1,7 @@
 #include "game/services/ShowAds.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(ShowAds)
 
 void ShowAds::Initialize() { DLOG_ENABLED(); }

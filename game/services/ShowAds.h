@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 

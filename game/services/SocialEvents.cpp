@@ -1,5 +1,7 @@
 #include "game/services/SocialEvents.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(SocialEvents)
 
 void SocialEvents::OnLevelStart(int level) { DLOG("OnLevelStart {0}", level); }

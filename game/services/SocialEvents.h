@@ -1,7 +1,7 @@
 #pragma once
 // App events for the social network's service. For now each operation writes its debug line
 // only; the sink comes with the events issue.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 

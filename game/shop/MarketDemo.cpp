@@ -1,5 +1,6 @@
 #include "game/shop/MarketDemo.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/data/MainData.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelLocationManager.h"

@@ -5,7 +5,7 @@
 // that walked in gives the input back (game state "playing") once it stands at the counter.
 #include <string>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 #include "engine/ui/Text.h"

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/core/CoroutineActions.h"
 
 ENGINE_REGISTER_SCRIPT(Mercant)

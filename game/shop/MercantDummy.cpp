@@ -1,6 +1,7 @@
 #include "game/shop/MercantDummy.h"
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "game/motion/RepeatMoveScript.h"
 #include "game/shop/Mercant.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A walking merchant extra: when its node is enabled it shows a merchant of its level's group
 // walking its RepeatMoveScript path, and draws a new one at every restart of the walk.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
 

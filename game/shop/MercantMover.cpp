@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "game/data/MainData.h"
 #include "game/flow/LevelLocation.h"
 #include "game/motion/IndependedMoveSystem.h"

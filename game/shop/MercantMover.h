@@ -2,7 +2,7 @@
 // Moves the spawner's merchants into and out of the shown location and selects one of the
 // three. A merchant moved in walks the location's enter points, then its target point, at
 // walkSpeed.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 

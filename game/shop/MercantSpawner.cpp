@@ -1,7 +1,8 @@
 #include "game/shop/MercantSpawner.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelLocation.h"
 #include "game/flow/LevelLocationManager.h"

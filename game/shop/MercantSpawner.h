@@ -2,7 +2,7 @@
 // Spawns the three merchants of a level at its own origin.
 #include <vector>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "game/core/DLog.h"

@@ -1,5 +1,6 @@
 #include "game/shop/Player.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "game/shop/Mercant.h"
 

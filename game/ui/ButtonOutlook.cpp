@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/platform/Log.h"
+#include "engine/content/ScriptType.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 
 ENGINE_REGISTER_SCRIPT(ButtonOutlook)

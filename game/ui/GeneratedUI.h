@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"

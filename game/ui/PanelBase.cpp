@@ -1,5 +1,6 @@
 #include "game/ui/PanelBase.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/GenericUI.h"
 

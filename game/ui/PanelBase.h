@@ -2,7 +2,7 @@
 // A simple openable panel with an optional close button, shown through the bool "IsOpen" of
 // its controller. Its operations are meant for button bindings in the scene.
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 
 class PanelBase : public engine::Script {

@@ -1,5 +1,6 @@
 #include "game/ui/PanelFollower.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/ui/GenericUI.h"
 
 ENGINE_REGISTER_SCRIPT(PanelFollower)

@@ -1,5 +1,6 @@
 #include "game/ui/SetValueWithAnim.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 #include "game/data/CacheUtil.h"
 #include "game/ui/GenericUI.h"

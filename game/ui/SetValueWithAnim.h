@@ -3,7 +3,7 @@
 // it closes the fraction animSpeed x frame time of the gap, so it slows as it nears the value.
 #include <string>
 
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Text.h"
 
 class SetValueWithAnim : public engine::Script {

@@ -1,5 +1,6 @@
 #include "game/ui/TargetPanelUI.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A pointer panel on the UI canvas that follows a world position on screen.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Transform.h"
 #include "game/core/Singleton.h"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/ui/Toggle.h"

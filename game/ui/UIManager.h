@@ -8,7 +8,7 @@
 // restart buttons (listeners bound in the scene stay and run first).
 //
 // Singleton: a second UIManager destroys its node without a log line.
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/routines/Routine.h"
 #include "game/core/DLog.h"

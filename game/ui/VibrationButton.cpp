@@ -1,5 +1,6 @@
 #include "game/ui/VibrationButton.h"
 
+#include "engine/content/ScriptType.h"
 #include "game/data/MainData.h"
 
 ENGINE_REGISTER_SCRIPT(VibrationButton)

@@ -2,7 +2,7 @@
 // The settings button: opens and closes the settings strip and switches vibration on and off.
 // Its listeners change only the in-memory setting; GameManager's own toggle stores it.
 #include "engine/anim/Animator.h"
-#include "engine/content/ScriptType.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 
 class VibrationButton : public engine::Script {

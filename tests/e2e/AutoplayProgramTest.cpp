@@ -2,6 +2,7 @@
 // in prefs.sqlite3 and its exit code. Each case runs on two contents: the fixture game (the
 // panel scene and mini-game levels of tests/fixtures, written out as a content folder) and the
 // shipped content/ of the repository. One more case plays a level in a window.
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>

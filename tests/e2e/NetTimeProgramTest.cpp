@@ -38,9 +38,9 @@ TEST(NetTimeProgram, HeadlessRunHoldsTheLocalServersTime) {
     });
     server.Start();
     // Headless frames run as fast as they can: 600 of them leave the local answer ample time.
-    ProgramResult r = Program("--headless --seconds 10 --debug TimeManager --net-time-url '" + server.Url() + "' --save-dir '" + dir.string() +
-                        "' --content '" + testing_support::SourcePath("content") + "'",
-                    dir);
+    ProgramResult r = Program("--headless --seconds 10 --debug TimeManager --net-time-url '" + server.Url() + "' --save-dir '" +
+                                  dir.string() + "' --content '" + testing_support::SourcePath("content") + "'",
+                              dir);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(asked.load(), 1) << "one GET, nothing else";
     EXPECT_NE(r.err.find("Global UTC time: 1/1/2024 12:00:00 PM +00:00"), std::string::npos) << r.err;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
+#include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 
 ENGINE_REGISTER_SCRIPT(AnimTestTarget)

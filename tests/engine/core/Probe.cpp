@@ -1,5 +1,7 @@
 #include "Probe.h"
 
+#include "engine/content/ScriptType.h"
+
 ENGINE_REGISTER_SCRIPT(Probe)
 
 std::vector<std::string>& Probe::Journal() {

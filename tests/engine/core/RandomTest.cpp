@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/RandomSource.h"
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 
 using engine::Random;
 using engine::RandomSource;

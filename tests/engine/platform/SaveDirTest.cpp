@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "engine/platform/Log.h"
+#include "engine/core/Log.h"
 #include "engine/platform/ScratchDir.h"
 
 namespace engine {

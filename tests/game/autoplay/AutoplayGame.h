@@ -4,13 +4,14 @@
 // catalogue of tests/fixtures/minigames (a level of cut, fingers, push, tongue and a marriage
 // chooser, then a level with two pregnancy choosers). The asset root must be
 // tests/fixtures/minigames.
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/ScriptType.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestEngine.h"
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 #include "support/TestEngine.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "FlowTestScripts.h"
 
+#include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"

@@ -1,4 +1,5 @@
 #include "game/flow/Minigame.h"
+#include "engine/content/ScriptType.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/fx/ParticleSystem.h"
+#include "engine/content/ScriptType.h"
 #include "game/minigames/ChooserMiniGame.h"
 #include "game/minigames/CutMinigame.h"
 #include "game/minigames/FingerController.h"

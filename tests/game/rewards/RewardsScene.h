@@ -4,7 +4,7 @@
 // bonuses with their widgets, and manager nodes.
 #include <string>
 
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace rewards_scene {
 

@@ -1,4 +1,4 @@
-#include "engine/content/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
 
 #include <map>
 
@@ -59,27 +59,6 @@ const char* OpArgKindName(OpArgKind k) {
             return "text";
     }
     return "?";
-}
-
-OpArg ParseOpArg(const Json& j, OpArgKind kind) {
-    switch (kind) {
-        case OpArgKind::None:
-            if (!j.is_null()) throw ContentFieldError("the operation takes no argument");
-            return std::monostate{};
-        case OpArgKind::Int:
-            if (!j.is_number_integer()) throw ContentFieldError("the operation takes an int argument");
-            return j.get<int>();
-        case OpArgKind::Float:
-            if (!j.is_number()) throw ContentFieldError("the operation takes a float argument");
-            return j.get<float>();
-        case OpArgKind::Bool:
-            if (!j.is_boolean()) throw ContentFieldError("the operation takes a bool argument");
-            return j.get<bool>();
-        case OpArgKind::String:
-            if (!j.is_string()) throw ContentFieldError("the operation takes a text argument");
-            return j.get<std::string>();
-    }
-    return std::monostate{};
 }
 
 }  // namespace engine

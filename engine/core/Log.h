@@ -1,7 +1,7 @@
 #pragma once
-// The engine's log console: info, warning and error lines on standard error.
-// Colour tags (<color=#RRGGBB>..</color>, <color=yellow>) stay in the line; the console
-// renders them as terminal colours on a terminal and strips them otherwise.
+// The engine's log: info, warning and error lines with their level, seen by captures and
+// handed to one output (the platform's console on standard error). Colour tags
+// (<color=#RRGGBB>..</color>, <color=yellow>) stay in the line; the output decides how to show them.
 #include <fmt/format.h>
 #include <functional>
 #include <string>
@@ -38,15 +38,42 @@ public:
         Error(fmt::format(f, std::forward<A>(a)...));
     }
 
-    // Debug-level lines (haptic pulses and the like) are shown only when this is on.
+    // Debug-level lines (haptic pulses and the like) reach the output only when this is on.
     static void SetShowDebug(bool on);
-    // Console output can be silenced (tests keep it off unless asked).
+    // The output can be silenced (tests keep it off unless asked; TAPSTORY_QUIET=1 too).
     static void SetConsole(bool on);
+    // Where shown lines go; one output at a time, none drops them (captures still see them).
+    using Output = void (*)(LogLevel level, std::string_view text);
+    static void SetOutput(Output out);
 
-    // Renders or strips colour tags, as the console does.
+    // Colour tags: StripTags removes them; WalkTags calls onText(char) for plain text and
+    // onTag(colour, true) at an opening tag, onTag({}, false) at a closing one.
     static std::string StripTags(std::string_view text);
-    static std::string RenderAnsi(std::string_view text);
+    template <typename OnText, typename OnTag>
+    static void WalkTags(std::string_view s, OnText onText, OnTag onTag);
 };
+
+template <typename OnText, typename OnTag>
+void Log::WalkTags(std::string_view s, OnText onText, OnTag onTag) {
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s.compare(i, 7, "<color=") == 0) {
+            size_t end = s.find('>', i);
+            if (end != std::string_view::npos) {
+                onTag(s.substr(i + 7, end - i - 7), true);
+                i = end + 1;
+                continue;
+            }
+        }
+        if (s.compare(i, 8, "</color>") == 0) {
+            onTag(std::string_view{}, false);
+            i += 8;
+            continue;
+        }
+        onText(s[i]);
+        ++i;
+    }
+}
 
 // Captures every line written while alive; nested captures each see all lines.
 class LogCapture {

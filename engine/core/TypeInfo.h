@@ -1,9 +1,11 @@
 #pragma once
 // Script types and their field descriptions, written once per class (a static Describe)
 // and used by the loader, the saver, Instantiate, animation clips and authoring tools.
+// JSON is only named here; reading and writing field values is content's (FieldTraits.h),
+// and describing a type needs TypeBuilder (engine/content/ScriptType.h) in the .cpp.
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -48,7 +50,7 @@ struct FieldDesc {
     std::string typeName;  // readable type, e.g. "float", "Ref<Node>", "List<Ref<Animator>>"
     FieldKind kind = FieldKind::Other;
     std::string targetType;                                        // for references: the script or asset type; for lists: the element's
-    std::function<void(Script&, const Json&, LoadContext&)> load;  // throws ContentFieldError
+    std::function<void(Script&, const Json&, LoadContext&)> load;  // throws ContentFieldError (content)
     std::function<Json(const Script&, SaveContext&)> save;
     std::function<void(Script& dst, const Script& src, const CloneMap&)> copy;
     // Numeric access for animation curves (float, int, bool, double fields only).
@@ -89,13 +91,18 @@ public:
     static std::vector<const TypeInfo*> All();
 };
 
-class ContentFieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
-OpArg ParseOpArg(const Json& j, OpArgKind kind);
 const char* OpArgKindName(OpArgKind k);
 
+template <typename T>
+class TypeBuilder;
+
 }  // namespace engine
+
+// In a script class's body: declares its type. Register it in the .cpp with
+// ENGINE_REGISTER_SCRIPT (engine/content/ScriptType.h).
+#define ENGINE_SCRIPT(Cls)                                                        \
+public:                                                                           \
+    static const ::engine::TypeInfo& StaticType();                                \
+    const ::engine::TypeInfo& Type() const override { return Cls::StaticType(); } \
+                                                                                  \
+private:

@@ -1,4 +1,4 @@
-#include "engine/platform/DebugSwitches.h"
+#include "engine/core/DebugSwitches.h"
 
 #include <map>
 
