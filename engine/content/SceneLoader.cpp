@@ -62,6 +62,7 @@ struct Builder {
     const std::string& file;
     std::vector<std::string>& errors;
     std::vector<PendingField>& pending;
+    std::vector<std::string> failedInstances;  // node paths of instances that did not load
 
     void Err(const std::string& where, const std::string& why, const std::string& nodePath) {
         errors.push_back(file + ": " + where + ": " + why + At(nodePath));
@@ -195,6 +196,7 @@ struct Builder {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(AssetDatabase::Root() / source, ec)) {
             Err(jp + "/instance", "no template file '" + source + "'", here);
+            failedInstances.push_back(here);
             return nullptr;
         }
         NodeTemplate* tpl = nullptr;
@@ -203,11 +205,13 @@ struct Builder {
             tpl = dynamic_cast<NodeTemplate*>(a);
             if (!tpl) {
                 Err(jp + "/instance", "'" + source + "' is a " + a->AssetKind() + ", not a template", here);
+                failedInstances.push_back(here);
                 return nullptr;
             }
         } catch (const ContentError& e) {
             // The instance's own lines, each led by where this file uses it: one line per problem.
             for (auto& l : e.lines()) errors.push_back(file + ": " + jp + "/instance: " + l);
+            failedInstances.push_back(here);
             return nullptr;
         }
         std::unique_ptr<engine::Node> node = tpl->MakeCopy();
@@ -319,6 +323,16 @@ struct Builder {
     }
 };
 
+// While the content check runs, the lines of catalogue entries that fail to load are collected
+// here instead of logged: the check reports each problem once, in its own list.
+std::vector<std::string>* g_checkSink = nullptr;
+
+struct CheckSink {
+    explicit CheckSink(std::vector<std::string>& lines) : saved(g_checkSink) { g_checkSink = &lines; }
+    ~CheckSink() { g_checkSink = saved; }
+    std::vector<std::string>* saved;
+};
+
 // A copy of a list of references in which every asset entry that fails to load is null; the
 // failures go to the log with the file, the JSON path and the asset's own error lines.
 Json WithoutFailedAssets(const Json& list, const std::string& file, const std::string& jp) {
@@ -330,15 +344,29 @@ Json WithoutFailedAssets(const Json& list, const std::string& file, const std::s
         try {
             AssetDatabase::Current().Load(path);
         } catch (const ContentError& err) {
+            out[i] = nullptr;
+            if (g_checkSink) {
+                g_checkSink->insert(g_checkSink->end(), err.lines().begin(), err.lines().end());
+                continue;
+            }
             for (auto& l : err.lines()) Log::Error(l);
             Log::Error(file + ": " + jp + "/" + std::to_string(i) + ": asset '" + path + "' failed to load; the entry is left empty");
-            out[i] = nullptr;
         }
     }
     return out;
 }
 
-void LoadFields(std::vector<PendingField>& pending, FileContext& ctx, std::vector<std::string>& errors) {
+// A reference into an instance that failed to load fails too; that is no problem of its own.
+bool IntoFailedInstance(const Json& value, const std::vector<std::string>& failed) {
+    if (failed.empty()) return false;
+    const std::string text = value.dump();
+    for (auto& f : failed)
+        if (text.find("\"" + f + "\"") != std::string::npos || text.find("\"" + f + "/") != std::string::npos) return true;
+    return false;
+}
+
+void LoadFields(std::vector<PendingField>& pending, FileContext& ctx, std::vector<std::string>& errors,
+                const std::vector<std::string>& failedInstances) {
     for (auto& p : pending) {
         const std::string where = ctx.fileName() + ": " + p.jsonPath + ": ";
         const std::string tail =
@@ -352,7 +380,7 @@ void LoadFields(std::vector<PendingField>& pending, FileContext& ctx, std::vecto
             p.field->load(*p.script, *p.value, ctx);
         } catch (const ContentFieldError& e) {
             errors.insert(errors.end(), ctx.nested.begin() + static_cast<long>(before), ctx.nested.end());
-            errors.push_back(where + e.what() + tail);
+            if (!IntoFailedInstance(*p.value, failedInstances)) errors.push_back(where + e.what() + tail);
         } catch (const std::exception& e) { errors.push_back(where + e.what() + tail); }
     }
 }
@@ -382,7 +410,7 @@ std::vector<std::unique_ptr<Node>> SceneLoader::LoadRoots(const Json& roots, con
     std::vector<Node*> raw;
     for (auto& r : out) raw.push_back(r.get());
     FileContext ctx(file, raw);
-    LoadFields(pending, ctx, errors);
+    LoadFields(pending, ctx, errors, b.failedInstances);
     if (!errors.empty()) throw ContentError(errors);  // `out` goes with the throw: nothing half-loaded
     return out;
 }
@@ -437,6 +465,7 @@ std::string ProblemKey(const std::string& line) {
 
 std::vector<std::string> SceneLoader::CheckAll() {
     std::vector<std::string> errors;
+    CheckSink sink(errors);
     std::vector<std::string> sceneFiles;
     try {
         sceneFiles = InstallProject();
@@ -469,6 +498,8 @@ std::vector<std::string> SceneLoader::CheckAll() {
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadFirstSceneForCheck(std::string& file) {
+    std::vector<std::string> reported;  // CheckAll reports them
+    CheckSink sink(reported);
     try {
         Json project = AssetDatabase::ReadJson("project.json");
         if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() ||

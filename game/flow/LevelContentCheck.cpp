@@ -209,6 +209,28 @@ private:
     std::vector<std::string>& out_;
 };
 
+// The catalogue's entries as the scene file writes them (to tell a null entry from one whose
+// file failed to load).
+engine::Json WrittenCatalogue(const std::string& file) {
+    engine::Json found = engine::Json::array();
+    std::function<void(const engine::Json&)> walk = [&](const engine::Json& n) {
+        if (!n.is_object()) return;
+        if (n.contains("scripts") && n["scripts"].is_array())
+            for (auto& sc : n["scripts"])
+                if (sc.is_object() && sc.value("type", std::string()) == "EditorDatabase" && sc.contains("fields") &&
+                    sc["fields"].is_object() && sc["fields"].contains("levelDatas") && sc["fields"]["levelDatas"].is_array())
+                    found = sc["fields"]["levelDatas"];
+        if (n.contains("children") && n["children"].is_array())
+            for (auto& c : n["children"]) walk(c);
+    };
+    try {
+        engine::Json j = engine::AssetDatabase::ReadJson(file);
+        if (j.is_object() && j.contains("roots") && j["roots"].is_array())
+            for (auto& r : j["roots"]) walk(r);
+    } catch (const engine::ContentError&) {}
+    return found;
+}
+
 }  // namespace
 
 std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const std::string& file) {
@@ -243,11 +265,14 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
         out.push_back(rel + ": /: no catalogue lists this level; add {\"asset\": \"" + rel + "\"} to EditorDatabase.levelDatas in " + file);
     }
     std::sort(out.begin(), out.end());
+    const engine::Json written = WrittenCatalogue(file);
     if (db->levelDatas.empty()) out.push_back(file + ": " + db->node().Path() + ": the level catalogue is empty");
     for (size_t i = 0; i < db->levelDatas.size(); ++i) {
         engine::Node* root = db->levelDatas[i].get();
         if (!root) {
-            out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
+            // An entry whose file failed to load is reported with that file's own errors.
+            if (i >= written.size() || !written[i].is_object())
+                out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
             continue;
         }
         const engine::NodeTemplate* tpl = engine::NodeTemplate::OfRoot(root);

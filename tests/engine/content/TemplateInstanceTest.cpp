@@ -145,4 +145,25 @@ TEST_F(TemplateInstanceTest, BadInstancesAreOneLineErrorsNamingBothFilesAndNothi
     EXPECT_TRUE(scene->roots().empty());
 }
 
+// --check-content lists a problem inside a template once, however many files use it, and no
+// follow-on lines for references into the instance that failed.
+TEST_F(TemplateInstanceTest, TheContentCheckReportsAProblemInsideATemplateOnce) {
+    auto dir = testing_support::MakeTempDir("check-once");
+    std::filesystem::create_directories(dir / "templates");
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::copy_file(engine::AssetDatabase::Root() / "templates/broken.json", dir / "templates/broken.json");
+    std::ofstream(dir / "project.json") << R"({"scenes": ["scenes/a.json"]})";
+    const char* scene = R"({"kind": "scene", "roots": [{"name": "R", "scripts": [{"type": "Probe", "fields": {"other": {"node": "R/B1"}}}],
+        "children": [{"instance": "templates/broken.json", "name": "B1"}, {"instance": "templates/broken.json", "name": "B2"}]}]})";
+    std::ofstream(dir / "scenes/a.json") << scene;
+    std::ofstream(dir / "scenes/b.json") << scene;
+    engine::AssetDatabase::SetRoot(dir);
+    std::vector<std::string> errors = engine::SceneLoader::CheckAll();
+    std::filesystem::remove_all(dir);
+    size_t counter = 0;
+    for (auto& l : errors) counter += l.find("/root/scripts/0/fields/counter: expected an integer") != std::string::npos;
+    EXPECT_EQ(counter, 1u) << ::testing::PrintToString(errors);
+    for (auto& l : errors) EXPECT_EQ(l.find("R/B1'"), std::string::npos) << l;  // no follow-on for the reference into B1
+}
+
 }  // namespace
