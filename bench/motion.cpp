@@ -35,20 +35,23 @@ using engine::Vec3;
 
 engine::EngineSettings Fixed() { return {.fixedFrameTime = 1.0 / 60.0}; }
 
-// 10,000 requests on root nodes that never finish: kind 0 world moves, 1 a mix of all six kinds.
+// 10,000 requests on root nodes that never finish: mode 0 world moves, 1 a mix of all six kinds,
+// 2 + k only kind k (0 move, 1 rotate, 2 local move, 3 local rotate, 4 repeating walk, 5 path).
 void BM_MoveSystemFrame(benchmark::State& state) {
     engine::Log::SetConsole(false);
     engine::Engine e(Fixed());
     e.CreateScene("Bench");
     auto* moves = e.AddToScene(std::make_unique<engine::Node>("Moves"))->AddScript<IndependedMoveSystem>();
     const int n = static_cast<int>(state.range(0));
-    const bool mixed = state.range(1) == 1;
+    const int mode = static_cast<int>(state.range(1));
     std::vector<engine::Node*> nodes;
     for (int i = 0; i < n; ++i) nodes.push_back(e.AddToScene(std::make_unique<engine::Node>("N" + std::to_string(i))));
+    for (int i = 0; i < n; ++i)
+        nodes[static_cast<size_t>(i)]->transform.SetPosition(Vec3(static_cast<float>(i % 100), 0, static_cast<float>(i / 100) + 60));
     for (int i = 0; i < n; ++i) {
         engine::Node* t = nodes[static_cast<size_t>(i)];
         const Vec3 to(static_cast<float>(i % 100), 0, static_cast<float>(i / 100));
-        switch (mixed ? i % 6 : 0) {
+        switch (mode == 1 ? i % 6 : mode >= 2 ? mode - 2 : 0) {
             case 0:
                 moves->Move(t, to, 1e6f, i % 2 == 0, [] {});
                 break;
@@ -81,7 +84,7 @@ void BM_MoveSystemFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
     state.counters["requests"] = static_cast<double>(moves->RequestCount());
 }
-BENCHMARK(BM_MoveSystemFrame)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveSystemFrame)->ArgsProduct({{10000}, {0, 1, 2, 3, 4, 5, 6, 7}})->Unit(benchmark::kMicrosecond);
 
 // The same frame without the move system: what the engine costs around it.
 void BM_EmptyFrameWithNodes(benchmark::State& state) {
@@ -94,8 +97,8 @@ void BM_EmptyFrameWithNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrameWithNodes)->Unit(benchmark::kMicrosecond);
 
-// A jittered grid of points, each linked to its right and lower neighbour and, for every
-// second point, diagonally: about three links per point.
+// A jittered grid of points, each linked to its right, lower and lower-right neighbour and,
+// for every third point, lower-left: about three links per point.
 struct Graph {
     engine::Engine e{Fixed()};
     WayPointSystem* system = nullptr;
@@ -122,7 +125,8 @@ struct Graph {
         for (int i = 0; i < count; ++i) {
             if ((i + 1) % side != 0) link(i, i + 1);
             link(i, i + side);
-            if (i % 2 == 0 && (i + 1) % side != 0) link(i, i + side + 1);
+            if ((i + 1) % side != 0) link(i, i + side + 1);
+            if (i % 3 == 0 && i % side != 0) link(i, i + side - 1);
         }
     }
 };

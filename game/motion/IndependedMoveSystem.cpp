@@ -47,6 +47,10 @@ void Finish(std::vector<R>& list, size_t i) {
     if (done) done();
 }
 
+// A root's world pose is its local one; reading it so skips the matrix a move just made stale.
+Vec3 WorldPosition(const Node& n) { return n.parent() ? n.transform.position() : n.transform.localPosition(); }
+Quat WorldRotation(const Node& n) { return n.parent() ? n.transform.rotation() : n.transform.localRotation(); }
+
 template <typename R>
 void Drop(std::vector<R>& list, size_t i) {
     list[i].removed = true;
@@ -167,7 +171,11 @@ void IndependedMoveSystem::DoRepeativeMove(Node* target, const std::vector<Vec3>
     r.actionOnEnd = std::move(actionOnEnd);
     r.elapsed = 0;
     r.fullPathLength = 0;
-    for (size_t i = 1; i < r.path.size(); ++i) r.fullPathLength += engine::math::Distance(r.path[i - 1], r.path[i]);
+    r.segmentLengths.clear();
+    for (size_t i = 1; i < r.path.size(); ++i) {
+        r.segmentLengths.push_back(engine::math::Distance(r.path[i - 1], r.path[i]));
+        r.fullPathLength += r.segmentLengths.back();
+    }
     r.rolledRepeat = engine::Random::Range(randomTimeRepeat.x, randomTimeRepeat.y);
     Place(r);
 }
@@ -273,16 +281,16 @@ void IndependedMoveSystem::AdvancePaths(float dt) {
             continue;
         }
         const Vec3 point = r.points[static_cast<size_t>(r.currentPointId)];
-        const Vec3 pos = engine::math::MoveTowards(target->transform.position(), point, r.moveSpeed * dt);
+        const Vec3 pos = engine::math::MoveTowards(WorldPosition(*target), point, r.moveSpeed * dt);
         target->transform.SetPosition(pos);
         Vec3 d = point - pos;
         if (r.isRotate && d != Vec3(0, 0, 0)) {
             if (!r.isRotateX) d.y = 0;
             if (d != Vec3(0, 0, 0))
                 target->transform.SetRotation(
-                    engine::math::Nlerp(target->transform.rotation(), engine::math::LookRotation(d), r.rotationSpeed * dt));
+                    engine::math::Nlerp(WorldRotation(*target), engine::math::LookRotation(d), r.rotationSpeed * dt));
         }
-        if (engine::math::SqrDistance(target->transform.position(), point) < 0.001f) {
+        if (engine::math::SqrDistance(WorldPosition(*target), point) < 0.001f) {
             target->transform.SetPosition(point);
             if (++r.currentPointId >= static_cast<int>(r.points.size())) {
                 any = true;
@@ -325,12 +333,12 @@ void IndependedMoveSystem::AdvanceRepeats(float dt) {
         }
         float t = engine::math::Clamp01(r.elapsed / r.duration);
         if (r.isSmooth) t = smoothCurve.Evaluate(t);
-        const Vec3 pos = PointAtDistance(r.path, t * r.fullPathLength);
-        const Vec3 dir = pos - target->transform.position();
+        const Vec3 pos = PointAtDistance(r.path, r.segmentLengths, t * r.fullPathLength);
+        const Vec3 dir = pos - WorldPosition(*target);
         target->transform.SetPosition(pos);
         if (r.isAlsoRotate && dir != Vec3(0, 0, 0))
             target->transform.SetRotation(
-                engine::math::Nlerp(target->transform.rotation(), engine::math::LookRotation(dir), r.rotationSpeed * dt));
+                engine::math::Nlerp(WorldRotation(*target), engine::math::LookRotation(dir), r.rotationSpeed * dt));
     }
     if (any) Compact(list);
 }
@@ -344,10 +352,10 @@ void IndependedMoveSystem::Place(RepeativeMoveData& r) {
         target->transform.SetRotation(engine::math::LookRotation(r.path[1] - r.path[0]));
 }
 
-Vec3 IndependedMoveSystem::PointAtDistance(const std::vector<Vec3>& path, float s) {
+Vec3 IndependedMoveSystem::PointAtDistance(const std::vector<Vec3>& path, const std::vector<float>& lengths, float s) {
     float at = 0;
     for (size_t i = 1; i < path.size(); ++i) {
-        const float len = engine::math::Distance(path[i - 1], path[i]);
+        const float len = lengths[i - 1];
         if (at + len > s) return path[i - 1] + (path[i] - path[i - 1]) * ((s - at) / len);
         at += len;
     }

@@ -17,12 +17,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
-#include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 
 class IndependedMoveSystem : public Singleton<IndependedMoveSystem> {
     ENGINE_SCRIPT(IndependedMoveSystem)
-    DLOG_SWITCH(IndependedMoveSystem)
 public:
     using Action = std::function<void()>;
 
@@ -65,6 +63,7 @@ public:
         std::vector<engine::Vec3> path;
         Action actionOnEnd;
         bool removed = false;
+        std::vector<float> segmentLengths;  // of path, taken at registration
     };
 
     // Easing of smooth moves, local moves and rotations and repeating walks; gives 1 at 1.
@@ -107,5 +106,5 @@ private:
     void AdvancePaths(float dt);
     void AdvanceRepeats(float dt);
     static void Place(RepeativeMoveData& r);
-    static engine::Vec3 PointAtDistance(const std::vector<engine::Vec3>& path, float s);
+    static engine::Vec3 PointAtDistance(const std::vector<engine::Vec3>& path, const std::vector<float>& lengths, float s);
 };

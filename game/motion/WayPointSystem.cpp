@@ -172,7 +172,7 @@ void WayPointSystem::Index(bool builtOnly, std::initializer_list<WayPoint*> extr
         neighbours_[i].clear();
         for (WayPoint* n : builtOnly ? points_[i]->GetBuiltNeighborPoints() : points_[i]->GetNeighborPoints()) {
             const int ni = IndexOf(n);  // may append: points_ grows while the loop runs
-            neighbours_[i].push_back(ni);
+            neighbours_[i].push_back({ni, engine::math::Distance(positions_[i], positions_[static_cast<size_t>(ni)])});
         }
     }
 }
@@ -194,15 +194,22 @@ WayPoint* WayPointSystem::Search(int f, int t) {
     int result = -1;
     // Breadth-first over partial routes: a route is kept when it reaches a point more cheaply
     // than any route before it; routes that reach the target are recorded, never extended.
+    // A route no shorter than the best one to the target so far is dropped at once: neither it
+    // nor any extension of it can be recorded for the target, and whatever it would have
+    // recorded elsewhere only ever turns away routes just as useless, so the answer, ties
+    // included, is the one the full search gives.
     for (size_t head = 0; head < queue_.size(); ++head) {
         const int ri = queue_[head];
-        const int last = routes_[ri].point;
-        const float length = routes_[ri].length;
-        for (int nb : neighbours_[last]) {
-            const float l = length + engine::math::Distance(positions_[last], positions_[nb]);
-            if (known_[nb] && !(l < best_[nb])) continue;
-            known_[nb] = 1;
-            best_[nb] = l;
+        const int last = routes_[static_cast<size_t>(ri)].point;
+        const float length = routes_[static_cast<size_t>(ri)].length;
+        if (known_[static_cast<size_t>(t)] && !(length < best_[static_cast<size_t>(t)])) continue;
+        for (const Edge& e : neighbours_[static_cast<size_t>(last)]) {
+            const int nb = e.to;
+            const float l = length + e.length;
+            if (known_[static_cast<size_t>(t)] && !(l < best_[static_cast<size_t>(t)])) continue;
+            if (known_[static_cast<size_t>(nb)] && !(l < best_[static_cast<size_t>(nb)])) continue;
+            known_[static_cast<size_t>(nb)] = 1;
+            best_[static_cast<size_t>(nb)] = l;
             routes_.push_back({nb, l, ri});
             const int made = static_cast<int>(routes_.size()) - 1;
             if (nb == t) result = made;

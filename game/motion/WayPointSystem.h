@@ -86,7 +86,11 @@ private:
     std::vector<WayPoint*> points_;
     std::unordered_map<const WayPoint*, int> indexOf_;
     std::vector<engine::Vec3> positions_;
-    std::vector<std::vector<int>> neighbours_;
+    struct Edge {
+        int to;
+        float length;  // straight distance, as the route's length adds it up
+    };
+    std::vector<std::vector<Edge>> neighbours_;
     std::vector<Route> routes_;
     std::vector<int> queue_;
     std::vector<float> best_;

@@ -10,12 +10,10 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"
-#include "game/core/DLog.h"
 #include "game/shop/MercantGroup.h"
 
 class Mercant : public engine::Script {
     ENGINE_SCRIPT(Mercant)
-    DLOG_SWITCH(Mercant)
 public:
     engine::Ref<engine::Animator> animator;       // plays the trade clip
     engine::Ref<engine::Animator> ModelAnimator;  // the visible model's: every other clip

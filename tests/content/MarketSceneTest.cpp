@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/data/MainData.h"
+#include "game/motion/MotionContentCheck.h"
 #include "game/motion/PathFindingPoint.h"
 #include "game/motion/WayGraphView.h"
 #include "game/pool/PooledProps.h"
@@ -50,6 +51,8 @@ protected:
     }
     static std::string State(const Mercant* m) { return m->ModelAnimator->GetCurrentStateName(); }
 };
+
+TEST_F(MarketSceneTest, TheShippedScenesPassTheMotionCheck) { EXPECT_EQ(MotionContentCheck::CheckProject(), std::vector<std::string>{}); }
 
 TEST_F(MarketSceneTest, TheShopRunsFromItsPanel) {
     auto& merchants = MercantSpawner::Instance()->mercants;

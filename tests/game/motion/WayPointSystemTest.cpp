@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 
+#include "engine/core/Random.h"
 #include "game/motion/PathFinder.h"
 #include "game/motion/PathFindingPoint.h"
 #include "game/motion/WayLink.h"
@@ -146,6 +148,64 @@ TEST_F(WayGraphTest, DestroyingPointsAndLinksEmptiesTheListsAtTheEndOfTheFrame) 
     system->DestroyPoints();
     EXPECT_FALSE(pointNode);
     EXPECT_TRUE(system->wayPoints.empty());
+}
+
+// The route search as written: a queue of whole routes and the best length per point.
+WayPoint* ReferenceNextPoint(WayPoint* from, WayPoint* to) {
+    auto length = [](const std::vector<WayPoint*>& r) {
+        float l = 0;
+        for (size_t i = 1; i < r.size(); ++i)
+            l += engine::math::Distance(r[i - 1]->node().transform.position(), r[i]->node().transform.position());
+        return l;
+    };
+    std::deque<std::vector<WayPoint*>> queue{{from}};
+    std::map<WayPoint*, float> best;
+    std::vector<WayPoint*> result;
+    while (!queue.empty()) {
+        std::vector<WayPoint*> route = queue.front();
+        queue.pop_front();
+        for (WayPoint* n : route.back()->GetNeighborPoints()) {
+            std::vector<WayPoint*> longer = route;
+            longer.push_back(n);
+            const float l = length(longer);
+            auto it = best.find(n);
+            if (it != best.end() && !(l < it->second)) continue;
+            best[n] = l;
+            if (n == to) result = longer;
+            else queue.push_back(longer);
+        }
+    }
+    return result.size() >= 2 ? result[1] : nullptr;
+}
+
+// Grids with ties (unit steps and diagonals) and jittered ones: the search BuildPath uses gives
+// the next hop of the search as written for every pair.
+TEST_F(WayGraphTest, TheRouteSearchGivesTheAnswersOfTheSearchAsWrittenTiesIncluded) {
+    for (float jitter : {0.0f, 0.35f}) {
+        engine::Random::InitState(11);
+        std::vector<WayPoint*> pts;
+        const int side = 5;
+        for (int i = 0; i < side * side; ++i)
+            pts.push_back(Point("G" + std::to_string(jitter) + "_" + std::to_string(i),
+                                {static_cast<float>(i % side) + engine::Random::Range(-jitter, jitter), 0,
+                                 static_cast<float>(i / side) + engine::Random::Range(-jitter, jitter)}));
+        for (int i = 0; i < side * side; ++i) {
+            if ((i + 1) % side) system->AddLink(pts[i], pts[i + 1]);
+            if (i + side < side * side) system->AddLink(pts[i], pts[i + side]);
+            if ((i + 1) % side && i + side < side * side && i % 2 == 0) system->AddLink(pts[i], pts[i + side + 1]);
+        }
+        int compared = 0;
+        for (WayPoint* a : pts)
+            for (WayPoint* b : pts) {
+                if (a == b || a->TryGetLinkToPoint(b)) continue;
+                WayPoint* want = ReferenceNextPoint(a, b);
+                ASSERT_EQ(system->SearchNextPoint(a, b, false), want) << a->node().name() << " -> " << b->node().name();
+                ++compared;
+            }
+        EXPECT_GT(compared, 400);
+        system->DestroyLinks();
+        system->DestroyPoints();
+    }
 }
 
 class PathFinderTest : public WayGraphTest {
