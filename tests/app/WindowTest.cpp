@@ -321,4 +321,70 @@ TEST_F(WindowTest, TheShippedGameStartsOnTapToStartAndAClickStartsTheLevel) {
     EXPECT_EQ(*code, 0) << p.log();
 }
 
+// The shipped game in a window: the side button opens the upgrades, a click through the X
+// server buys one (its button turns from the affordable green to the striped grey), and the
+// three bonus offers come up under the money chip. Frames of 0.25 s bring the offers (30 to 40 s
+// of game time) within a few seconds. TAPSTORY_SCREENS_DIR keeps the pictures.
+TEST_F(WindowTest, TheShippedGameSellsAnUpgradeAndShowsTheBonusOffers) {
+    if (VirtualDisplay::XvfbPath().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    VirtualDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
+    Program p({TAPSTORY_BINARY, "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
+               std::to_string(kWidth) + "x" + std::to_string(kHeight), "--fixed-dt", "0.25", "--seconds", "600", "--debug", "GameManager"},
+              {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}, dir / "log.txt");
+    VirtualDisplay::WindowInfo w = x.WaitForWindow("Tapstory", 90s);
+    ASSERT_NE(w.id, 0u) << "no window appeared: " << p.log();
+    x.Focus(w);
+    x.MovePointer(w, 2, 2);
+    auto keep = [&](const engine::Texture& t, const std::string& name) {
+        if (const char* d = std::getenv("TAPSTORY_SCREENS_DIR")) {
+            fs::create_directories(d);
+            t.SavePNG((fs::path(d) / name).string());
+        }
+    };
+
+    // Window pixels (from the bottom-left) of the layout's centres: the reference canvas at half size.
+    const Spot up{"GeneralUpButton", 55, 595}, amount{"AmountUpgradeButton", 97, 355};
+    const Spot offers[] = {{"BoostOffer", 478, 825}, {"AutoTapOffer", 405, 825}, {"VipOffer", 333, 825}};
+    auto near = [](Color c, Color want) {
+        return std::abs(c.r - want.r) < 0.12f && std::abs(c.g - want.g) < 0.12f && std::abs(c.b - want.b) < 0.12f;
+    };
+    const Color green{0.21f, 0.77f, 0.42f, 1}, orange{1, 0.54f, 0.24f, 1}, blue{0.3f, 0.55f, 1, 1}, purple{0.54f, 0.36f, 0.96f, 1};
+
+    // The start screen first, then a click on the side button.
+    auto start = ShotWhen(x, p, [&](const engine::Texture& t) { return !IsBackground(t.GetPixel(up.x, up.y)); });
+    ASSERT_TRUE(start) << p.log();
+    // A click that lands while the side buttons still pop in can miss: click again until it opens.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        x.Click(w, up.x, kHeight - 1 - up.y);
+        std::this_thread::sleep_for(1s);
+        auto shot = ShotWhen(x, p, [](const engine::Texture&) { return true; });
+        opened = shot && near(shot->GetPixel(amount.x, amount.y), green);
+    }
+    ASSERT_TRUE(opened) << "the side button did not open the upgrades: " << p.log();
+    auto open = ShotWhen(x, p, [&](const engine::Texture& t) {
+        return near(t.GetPixel(amount.x, amount.y), green) && near(t.GetPixel(offers[0].x, offers[0].y), orange) &&
+               near(t.GetPixel(offers[1].x, offers[1].y), blue) && near(t.GetPixel(offers[2].x, offers[2].y), purple);
+    });
+    ASSERT_TRUE(open) << p.log();
+    keep(*open, "window_upgrades_and_offers.png");
+    EXPECT_TRUE(near(open->GetPixel(amount.x, amount.y), green)) << Describe(*open, amount);
+    for (const Spot& o : offers) EXPECT_FALSE(IsBackground(open->GetPixel(o.x, o.y))) << Describe(*open, o);
+    EXPECT_EQ(p.Count("OnClick_TapToStart"), 0u) << "the side button must not start the level: " << p.log();
+
+    x.Click(w, amount.x, kHeight - 1 - amount.y);
+    ASSERT_TRUE(p.WaitForLog("GameManager: OnEvent_UpgradeBuyed", 1, 30s)) << "the click bought nothing: " << p.log();
+    auto bought = ShotWhen(x, p, [&](const engine::Texture& t) { return !near(t.GetPixel(amount.x, amount.y), green); });
+    ASSERT_TRUE(bought) << p.log();
+    keep(*bought, "window_upgrade_bought.png");
+    EXPECT_FALSE(near(bought->GetPixel(amount.x, amount.y), green)) << "220 is too dear with 100 left: " << Describe(*bought, amount);
+
+    x.RequestClose(w);
+    std::optional<int> code = p.WaitExit(60s);
+    ASSERT_TRUE(code) << p.log();
+    EXPECT_EQ(*code, 0) << p.log();
+}
+
 }  // namespace

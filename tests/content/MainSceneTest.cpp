@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(MainSceneTest, StartsCleanlyWithTapToStartShownAndTheStatusBarHidden) {
+TEST_F(MainSceneTest, StartsCleanlyWithTapToStartAndTheSideButtonsShownAndTheStatusBarHidden) {
     for (auto& line : log.Lines()) {
         EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
@@ -87,8 +87,10 @@ TEST_F(MainSceneTest, StartsCleanlyWithTapToStartShownAndTheStatusBarHidden) {
     Seconds(0.5);
     EXPECT_TRUE(Shown(Panel("TapToStartPanel")));
     EXPECT_EQ(In("TapToStartPanel", "TapToPlayText").GetScript<engine::Text>()->text, "TAP TO PLAY");
+    // The side buttons follow the tap-to-start panel.
+    EXPECT_TRUE(Shown(Panel("SideBoostButtonPanel")));
     for (const std::string& name : PanelNames())
-        if (name != "TapToStartPanel") { EXPECT_TRUE(Hidden(Panel(name))) << name << " should start hidden"; }
+        if (name != "TapToStartPanel" && name != "SideBoostButtonPanel") { EXPECT_TRUE(Hidden(Panel(name))) << name << " should start hidden"; }
 }
 
 // Every panel opens to full size and closes back to its hidden Idle state through "IsShow",

@@ -219,6 +219,42 @@ TEST(AutoplayWindow, PlaysALevelInAWindow) {
     fs::remove_all(base, ec);
 }
 
+// Without --levels-only the bot shops after each reward but the last: through the side button
+// and the panel's buttons it buys the cheapest affordable upgrade (ties in button order) and
+// closes the panel. Balances: 800 (buy Net 100), 1360 (Speed 100), 1980 (Earning 100), 2660
+// (Net 220), 3280. The next run reads the bought levels back: every caption one above them,
+// every look affordable at 4180.
+TEST(AutoplayShopping, TheBotBuysTheCheapestUpgradeAfterEachRewardThroughThePanel) {
+    fs::path base = testing_support::MakeTempDir("e2e-autoplay-shopping"), save = base / "save";
+    const std::string content = std::string(TAPSTORY_SOURCE_DIR) + "/content";
+    auto run = [&](const std::string& levels, const std::string& err) {
+        return RunProgram({"--headless", "--content", content, "--save-dir", save.string(), "--autoplay", "--levels", levels, "--answer",
+                           "right", "--debug", "AutoPlayer"},
+                          base / err);
+    };
+    ProgramRun r = run("5", "err1.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1360", "level 3: happy, balance 1980",
+                            "level 4: happy, balance 2660", "level 5: happy, balance 3280"}))
+        << r.err;
+    EXPECT_EQ(Count(r.err, "tap open upgrades"), 4) << r.err;
+    EXPECT_EQ(Count(r.err, "tap close upgrades"), 4);
+    EXPECT_EQ(Count(r.err, "tap buy Net for 100"), 1);
+    EXPECT_EQ(Count(r.err, "tap buy Speed for 100"), 1);
+    EXPECT_EQ(Count(r.err, "tap buy Earning for 100"), 1);
+    EXPECT_EQ(Count(r.err, "tap buy Net for 220"), 1);
+    EXPECT_EQ(Stored(save, "money"), "3280");
+    EXPECT_EQ(Stored(save, "netUpgradeLevel"), "2");
+    EXPECT_EQ(Stored(save, "speedUpgradeLevel"), "1");
+    EXPECT_EQ(Stored(save, "earningUpgradeLevel"), "1");
+
+    ProgramRun next = run("2", "err2.txt");
+    ASSERT_EQ(next.code, 0) << next.err;
+    EXPECT_NE(next.err.find("upgrades panel: LEVEL 3 / LEVEL 2 / LEVEL 2, looks 0 0 0"), std::string::npos) << next.err;
+    std::error_code ec;
+    fs::remove_all(base, ec);
+}
+
 INSTANTIATE_TEST_SUITE_P(Contents, AutoplayProgram, testing::Values(Content::Fixture, Content::Shipped),
                          [](const testing::TestParamInfo<Content>& i) { return i.param == Content::Fixture ? "Fixture" : "Shipped"; });
 

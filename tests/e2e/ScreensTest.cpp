@@ -21,7 +21,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"
+#include "game/rewards/BonusController.h"
+#include "game/ui/ButtonOutlook.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -138,10 +141,11 @@ protected:
 
 TEST_F(ScreensTest, EachScreenOfTwoHappyLevelsShowsItsPanel) {
     AutoPlayer* bot = StartGame(AutoPlayer::Answer::Right, 2);
-    // Level 1: cut, fingers, marriage question; level 2: push, tongue, pregnancy question.
+    // Level 1: cut, fingers, marriage question; the side buttons and the upgrades the bot buys
+    // after its reward; level 2: push, tongue, pregnancy question.
     const std::vector<std::string> panels = {
-        "TapToStartPanel",  "CutMinigamePanel",  "FingersMinigamePanel",         "MarriageChooserMinigamePanel",
-        "LevelRewardPanel", "PushMinigamePanel", "PregnancyChooserMinigamePanel"};
+        "TapToStartPanel",      "CutMinigamePanel", "FingersMinigamePanel", "MarriageChooserMinigamePanel", "LevelRewardPanel",
+        "SideBoostButtonPanel", "UpgradesPanel",    "PushMinigamePanel",    "PregnancyChooserMinigamePanel"};
     auto seen = Capture(bot, panels);
     for (auto& name : panels) {
         SCOPED_TRACE(name);
@@ -156,6 +160,31 @@ TEST_F(ScreensTest, AWrongAnswerShowsTheLosePanel) {
     ASSERT_TRUE(seen.count("LevelLosePanel"));
     EXPECT_GT(seen["LevelLosePanel"], 0.05);
     EXPECT_EQ(MainData::Instance()->money, 200) << "a lost level pays nothing";
+}
+
+// The upgrades panel with its three looks at once (maxed, affordable, too dear) over the start
+// screen, with two bonus offers up and the third bonus's timer running.
+TEST_F(ScreensTest, TheUpgradesPanelShowsItsThreeLooksBesideTheBonusOffers) {
+    CacheUtil::Set("money", 150.0);
+    CacheUtil::Set("netUpgradeLevel", 9);
+    CacheUtil::Set("earningUpgradeLevel", 1);
+    engine::SceneLoader::InstallProject();
+    eng->LoadScene(0);
+    scene = eng->activeScene();
+    eng->RunFrames(30);
+    engine::Node* up = Panel("SideBoostButtonPanel")->Find("Content/GeneralUpButton");
+    ASSERT_NE(up, nullptr);
+    Tap(up->GetScript<engine::RectTransform>()->screenRect().center());
+    auto& bonuses = BonusController::Instance()->houses[0].bonuses;
+    bonuses[0].delayToShow = bonuses[1].delayToShow = 0;
+    bonuses[2].Activate(75);
+    eng->RunFrames(40);
+    ASSERT_TRUE(AtRest("UpgradesPanel"));
+    std::vector<int> looks;
+    for (auto* o : Panel("UpgradesPanel")->GetScriptsInChildren<ButtonOutlook>()) looks.push_back(o->currentOutlookId);
+    EXPECT_EQ(looks, (std::vector<int>{2, 0, 1})) << "maxed, affordable, too dear";
+    EXPECT_GT(PanelShare("UpgradesPanel"), 0.05);
+    EXPECT_GT(PanelShare("SideBoostButtonPanel"), 0.05);
 }
 
 }  // namespace
