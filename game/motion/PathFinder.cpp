@@ -22,7 +22,8 @@ void PathFinder::Describe(engine::TypeBuilder<PathFinder>& t) {
 
 bool PathFinder::InitPathPointsFromWaypointSystem() {
     points = {};
-    WayPointSystem* system = WayPointSystem::Instance();
+    WayPointSystem* system = WayPointSystem::ForScript(*this);
+    if (system) system->GatherUncreated();
     if (!system || system->WayPoints().empty()) engine::Log::Error("Empty waypoints");
     if (system) {
         for (const auto& r : system->WayPoints()) {
