@@ -18,6 +18,8 @@ void PathFinder::Describe(engine::TypeBuilder<PathFinder>& t) {
     t.Field("points", &PathFinder::points);
     t.Op("InitPathPointsFromWaypointSystem", &PathFinder::InitCommand);
     t.Op("Uninitialize", &PathFinder::Uninitialize);
+    t.Command("InitPathPointsFromWaypointSystem", &PathFinder::InitCommand);
+    t.Command("Uninitialize", &PathFinder::Uninitialize);
 }
 
 bool PathFinder::InitPathPointsFromWaypointSystem() {

@@ -36,6 +36,13 @@ void WayPointSystem::Describe(engine::TypeBuilder<WayPointSystem>& t) {
     t.Op("AddLink", &WayPointSystem::AddLinkCommand);
     t.Op("DestroyPoints", &WayPointSystem::DestroyPoints);
     t.Op("DestroyLinks", &WayPointSystem::DestroyLinks);
+    // The same, as authoring commands (`--edit FILE --run 'Path:WayPointSystem.BuildPath' --save`).
+    t.Command("BuildPath", &WayPointSystem::BuildPath);
+    t.Command("BuildBuiltPath", &WayPointSystem::BuildBuiltPath);
+    t.Command("AddPoint", &WayPointSystem::AddPointCommand);
+    t.Command("AddLink", &WayPointSystem::AddLinkCommand);
+    t.Command("DestroyPoints", &WayPointSystem::DestroyPoints);
+    t.Command("DestroyLinks", &WayPointSystem::DestroyLinks);
 }
 
 void WayPointSystem::RegisterWP(WayPoint* wp) {
@@ -184,14 +191,14 @@ std::vector<WayPoint*> WayPointSystem::GetMovePath(WayPoint* current, const WayP
 void WayPointSystem::DestroyPoints() {
     GatherUncreated();
     for (auto& r : wayPoints)
-        if (WayPoint* p = r.get(); p && !p->node().pendingDestroy()) DestroyNode(&p->node(), !created());
+        if (WayPoint* p = r.get(); p && !p->node().pendingDestroy()) DestroyNode(&p->node(), engine::Engine::IsEditMode() || !created());
     wayPoints = {};
 }
 
 void WayPointSystem::DestroyLinks() {
     GatherUncreated();
     for (auto& r : wayLinks)
-        if (WayLink* l = r.get(); l && !l->node().pendingDestroy()) DestroyNode(&l->node(), !created());
+        if (WayLink* l = r.get(); l && !l->node().pendingDestroy()) DestroyNode(&l->node(), engine::Engine::IsEditMode() || !created());
     wayLinks = {};
 }
 

@@ -248,7 +248,7 @@ TEST_F(WayGraphTest, TheDesignersEditsWorkOnAFileThatIsNotPlaying) {
     first->p1 = pts[0];
     first->p2 = pts[1];
     first->isBuilt = true;
-    auto run = [&](engine::Script& s, const char* op) { s.Type().FindOp(op)->call(s, {}); };
+    auto run = [&](engine::Script& s, const char* command) { s.Type().FindCommand(command)->call(s); };
 
     ways->linkFrom = pts[1];
     ways->linkTo = pts[2];
