@@ -16,6 +16,7 @@
 #include "engine/app/AuthoringRun.h"
 #include "engine/app/ContentWatcher.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentSchema.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/DebugSwitches.h"
@@ -173,6 +174,12 @@ int RunApp(const std::vector<std::string>& args) {
         return 0;
     }
     auto& hooks = AppHooks::Get();
+    if (cl.printSchema) {
+        // Made from the registered script types alone: no content folder is read.
+        Engine engine({.fixedFrameTime = 1.0 / 60.0});
+        std::fputs((ContentSchema::Generate().dump(2) + "\n").c_str(), stdout);
+        return 0;
+    }
     if (!std::filesystem::is_directory(cl.contentDir)) return Fail(2, "content directory '" + cl.contentDir + "' not found");
     AssetDatabase::SetRoot(cl.contentDir);
     if (!cl.edit.empty()) return AuthoringRun::Run(cl);

@@ -54,6 +54,7 @@ const char* CommandLine::Usage() {
            "  --answer right|wrong|random   the bot's answers\n"
            "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
            "  --check-content       validate the content tree and exit\n"
+           "  --print-schema        write the content format's JSON Schema (draft 7) to standard output\n"
            "  --net-time-url URL    address asked for the network time\n"
            "  --size WxH            window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
@@ -94,6 +95,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--answer takes right, wrong or random");
         } else if (a == "--debug") c.debugClasses.push_back(value());
         else if (a == "--check-content") c.checkContent = true;
+        else if (a == "--print-schema") c.printSchema = true;
         else if (a == "--net-time-url") {
             c.netTimeUrl = value();
             if (!HttpClient::IsHttpUrl(c.netTimeUrl))

@@ -21,6 +21,7 @@ struct CommandLine {
     std::string answer = "right";
     std::vector<std::string> debugClasses;
     bool checkContent = false;
+    bool printSchema = false;
     std::string netTimeUrl;
     bool fullscreen = false;
     int width = 540, height = 960;

@@ -151,8 +151,11 @@ Json AssetDatabase::ParseJson(const std::string& text, const std::string& path) 
 Asset* AssetDatabase::Load(const std::string& path) {
     NoteUse(path);
     if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
-    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
-        throw ContentError({path + ": /: the asset refers to itself through other assets"});
+    if (auto at = std::find(loading_.begin(), loading_.end(), path); at != loading_.end()) {
+        std::string chain;
+        for (auto it = at; it != loading_.end(); ++it) chain += *it + " -> ";
+        throw ContentError({path + ": /: the asset refers to itself through other assets: " + chain + path});
+    }
     std::string ext = std::filesystem::path(path).extension().string();
     Json json;
     const Json* jp = nullptr;

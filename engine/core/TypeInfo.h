@@ -58,6 +58,7 @@ struct FieldDesc {
     std::function<void(Script&, float)> setNumber;
     std::function<float(const Script&)> getNumber;
     std::function<void*(Script&)> address;
+    std::function<Json()> schema;  // JSON Schema of the values (--print-schema)
     // A list of asset references whose broken entries are logged and left empty instead of
     // failing the whole file (a catalogue keeps its other entries playable).
     bool failedAssetsLeaveEmpty = false;

@@ -190,6 +190,12 @@ TEST_P(AutoplayProgram, StalledRunEndsWithExitCodeOne) {
     // The button may sit in the scene file or in a panel template: look through every file.
     int edited = 0;
     std::function<void(engine::Json&)> walk = [&](engine::Json& n) {
+        // An instance of a button template takes the change as an override of its Button.
+        if (n.is_object() && n.value("name", std::string()) == "TapToPlayButton" && n.contains("instance")) {
+            n["overrides"].push_back({{"path", ""}, {"script", "Button"}, {"field", "interactable"}, {"value", false}});
+            ++edited;
+            return;
+        }
         if (n.is_object() && n.value("name", std::string()) == "TapToPlayButton" && n.contains("scripts"))
             for (auto& s : n["scripts"])
                 if (s.value("type", std::string()) == "Button") {
