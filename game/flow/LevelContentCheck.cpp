@@ -260,6 +260,10 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     std::set<std::string> listed;
     for (auto& entry : db->levelDatas)
         if (const engine::NodeTemplate* tpl = entry ? engine::NodeTemplate::OfRoot(entry.get()) : nullptr) listed.insert(tpl->assetPath);
+    // Entries whose file failed to load are listed all the same; the loader has reported them.
+    const engine::Json written = WrittenCatalogue(file);
+    for (auto& e : written)
+        if (e.is_object() && e.contains("asset") && e["asset"].is_string()) listed.insert(e["asset"].get<std::string>());
     // A level file that no catalogue lists is never played: most likely a forgotten entry.
     std::error_code ec;
     const auto levels = engine::AssetDatabase::Root() / "levels";
@@ -274,7 +278,6 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
         out.push_back(rel + ": /: no catalogue lists this level; add {\"asset\": \"" + rel + "\"} to EditorDatabase.levelDatas in " + file);
     }
     std::sort(out.begin(), out.end());
-    const engine::Json written = WrittenCatalogue(file);
     if (db->levelDatas.empty()) out.push_back(file + ": " + db->node().Path() + ": the level catalogue is empty");
     for (size_t i = 0; i < db->levelDatas.size(); ++i) {
         engine::Node* root = db->levelDatas[i].get();
