@@ -172,13 +172,15 @@ def side_boost_button_panel():
 
     gift = side("GiftOpenButtonPanel", (-110, 430), [
         image("RaysImage", "#FFE9A399", rect((0, 0), (150, 150)), rotation=(0, 0, 45)),
-        button("GiftOpenButton", PINK, rect((0, 0), (150, 150)), [
+        button("GiftOpenButton", PINK, rect((0, 0), (150, 150)), on_click=[
+            call("GiftPanel", "NodeActivator", "Show"), call("TimeGiftPanel", "TimeGiftPanel", "OnClick_GiftButton")], children=[
             image("GiftImage", WHITE, rect((0, 10), (80, 64)), [
                 image("GiftRibbon", GOLD, rect((0, 0), (18, 64)))]),
             image("GiftTimerImage", BAR, rect((0, -58), (150, 40)), [
                 text("GiftCounterMainUIText", "1/5", 30)])])])
     roulette = side("GiftRouletteOpenButtons", (-110, 230), [
-        button("RouletteOpenButton", BLUE, rect((0, 0), (150, 150)), [
+        button("RouletteOpenButton", BLUE, rect((0, 0), (150, 150)), on_click=[
+            call("RouletteWheelPanel", "NodeActivator", "Show")], children=[
             image("RoulettePanelBGImage", "#FFFFFF40", rect((0, 10), (110, 110))),
             diamond("RouletteImage", 70, rect((0, 14), (70, 70)), PURPLE, "#C9B5FF"),
             image("TimerPanelImage", BAR, rect((0, -58), (150, 40)), [
@@ -201,6 +203,75 @@ def side_boost_button_panel():
         "leader": ref("TapToStartPanel", "Animator"), "follower": ref("SideBoostButtonPanel", "Animator"),
         "onLeaderHidden": [call("UpgradeSystem", "UpgradeSystem", "HidePanel")]}})
     return p
+
+
+# Colours of the six wheel slots, in slot order; slot i lies at 90 + 60 i degrees on the wheel
+# (counter-clockwise from the right), so the wheel's rest angle 360 - 60 i brings it to the top,
+# under the pointer.
+SLOT_COLORS = ["#FF5C8A", "#FFC83D", "#35C46A", "#4C8DFF", "#FF8A3D", "#8A5CF6"]
+WHEEL_RADIUS = 250
+
+
+def roulette_wheel_panel():
+    import math
+    slots = []
+    for i in range(6):
+        a = math.radians(90 + 60 * i)
+        pos = (round(WHEEL_RADIUS * math.cos(a), 2), round(WHEEL_RADIUS * math.sin(a), 2))
+        n = "Slot%d" % i
+        visuals = {"Money": diamond(n + "MoneyPicture", 70, rect((0, 22), (70, 70))),
+                   "AutoTap": image(n + "AutoTapPicture", BLUE, rect((0, 22), (80, 80))),
+                   "Boost": image(n + "BoostPicture", ORANGE, rect((0, 22), (80, 80))),
+                   "FreeSpin": image(n + "FreeSpinPicture", PURPLE, rect((0, 22), (80, 80)))}
+        # Each picture carries its amount, so the three unused ones hide with it.
+        pictures = [node(n + kind, stretch(), [], [visuals[kind], text(n + kind + "Text", "0", 44, rect((0, -52), (200, 60)), INK)],
+                         active=kind == "Money")
+                    for kind in ("Money", "AutoTap", "Boost", "FreeSpin")]
+        slot = sprite_image(n, SLOT_COLORS[i], "circle", rect(pos, (210, 210)), pictures)
+        slot["rotation"] = [0, 0, 60 * i]
+        slot["scripts"].append({"type": "RouletteFreeSlot", "fields": {
+            "bonusGOs": [ref(n + k) for k in ("Money", "AutoTap", "Boost", "FreeSpin")],
+            "descriptionText": [ref(n + k + "Text", "Text") for k in ("Money", "AutoTap", "Boost", "FreeSpin")]}})
+        slots.append(slot)
+    wheel = sprite_image("RouletteSpinner", "#FFF7E8", "circle", rect((0, 60), (800, 800)), [
+        sprite_image("RouletteHub", INK, "circle", rect((0, 0), (120, 120)))] + slots)
+    pointer = text("RoulettePointer", "\u25BC", 120, rect((0, 520), (160, 140)), RED)
+    spin = button("RouletteSpinButton", GREEN, rect((0, -520), (520, 170)), [text("RouletteSpinText", "SPIN", 70)],
+                  on_click=[])
+    close = button("RouletteCloseButton", GREY, rect((400, 700), (120, 120)), [text("RouletteCloseText", "X", 64)],
+                   on_click=[call("RouletteWheelPanel", "NodeActivator", "Hide")])
+    title = shadowed("RouletteTitle", "LUCKY WHEEL", 90, rect((0, 760), (900, 120)))
+    return node("RouletteWheelPanel", stretch(), [image_script(DIM, True), {"type": "NodeActivator"}],
+                [title, wheel, pointer, spin, close], active=False)
+
+
+# Gifts in chain order: (kind, effect, icon, hours, minutes); the intervals grow from minutes to hours.
+GIFTS = [(0, 60, 3, 0, 5), (4, 1, 2, 0, 15), (1, 120, 0, 0, 45), (0, 180, 3, 2, 0), (4, 2, 2, 4, 0)]
+GIFT_COLORS = {0: BLUE, 1: GOLD, 2: PURPLE, 3: ORANGE}
+
+
+def gift_panel():
+    rows = []
+    for i, (kind, effect, icon, h, m) in enumerate(GIFTS):
+        n = "Gift%d" % i
+        rows.append(image(n, CARD, rect((0, 520 - 200 * i), (820, 180)), [
+            image(n + "Active", GOLD_LIGHT, stretch(-8), active=False),
+            image(n + "Card", CARD, stretch()),
+            text(n + "Number", "%d" % (i + 1), 60, rect((-340, 0), (100, 120)), INK),
+            sprite_image(n + "Icon", GIFT_COLORS[icon], "circle", rect((-220, 0), (130, 130))),
+            text(n + "Effect", "", 60, rect((20, 0), (320, 120)), INK),
+            text(n + "Timer", "", 44, rect((290, 0), (200, 120)), GREY),
+            node(n + "Taken", stretch(), [image_script("#35C46A99")], [text(n + "TakenMark", "\u2713", 120)],
+                 active=False)]))
+    take_x2 = button("GiftTakeX2Button", GREEN, rect((0, -560), (680, 160)), [text("GiftTakeX2Text", "TAKE x2", 64)],
+                     active=False)
+    take = button("GiftTakeButton", GREY, rect((0, -740), (460, 120)), [text("GiftTakeText", "TAKE", 56)], active=False)
+    no_more = text("NoMoreGifts", "COME BACK TOMORROW!", 64, rect((0, -560), (900, 140)), GOLD, active=False)
+    close = button("GiftCloseButton", GREY, rect((400, 760), (120, 120)), [text("GiftCloseText", "X", 64)],
+                   on_click=[call("GiftPanel", "NodeActivator", "Hide")])
+    title = shadowed("GiftTitle", "GIFTS OF THE DAY", 84, rect((0, 760), (800, 120)))
+    return node("GiftPanel", stretch(), [image_script(DIM, True), {"type": "NodeActivator"}],
+                [title] + rows + [take_x2, take, no_more, close], active=False)
 
 
 def roulette_win_panel():
@@ -429,6 +500,8 @@ def panels():
         level_reward_panel(),
         level_lose_panel(),
         player_status_panel(),
+        roulette_wheel_panel(),
+        gift_panel(),
         roulette_win_panel(),
     ]
 
@@ -501,6 +574,25 @@ def scene():
                  bonus(0, "Boost", 120), bonus(1, "AutoTap", 120), bonus(2, "Vip", 180)]}]}),
              manager("ClickBoost", {"activateDuration": 0.5, "activatedCue": ref("TapBoostCue")}),
              manager("TimeManager"),
+             manager("RouletteGame", {
+                 "spinnerTr": ref("RouletteSpinner"),
+                 "rotationSpeed1": 1.2, "rotationSpeed2": 1.5, "minRotationSpeed": 120,
+                 "freeSpin": {"maxFreeSpins": 3, "hoursToNew": 2, "secondsToNew": 5},
+                 # Boost 30 s, auto tap 30 s, a free spin, money, boost 60 s, two free spins.
+                 "bonuses": [{"type": 0, "effect": 30}, {"type": 1, "effect": 30}, {"type": 4, "effect": 1},
+                             {"type": 3, "effect": 0}, {"type": 0, "effect": 60}, {"type": 4, "effect": 2}],
+                 "slots": [ref("Slot%d" % i, "RouletteFreeSlot") for i in range(6)],
+                 "spinButton": ref("RouletteSpinButton", "Button"), "spinButtonText": ref("RouletteSpinText", "Text")}),
+             manager("TimeGiftPanel", {
+                 "icons": [sprite("circle"), sprite("glow"), sprite("ring"), sprite("circle")],
+                 "rewards": [{"activeGO": ref("Gift%dActive" % i), "icon": ref("Gift%dIcon" % i, "Image"),
+                              "effectText": ref("Gift%dEffect" % i, "Text"), "timer": ref("Gift%dTimer" % i, "Text"),
+                              "takenGO": ref("Gift%dTaken" % i), "iconEnum": icon,
+                              "bonusDescription": {"type": kind, "effect": effect},
+                              "availableHour": h, "availableMin": m, "availableSec": 0}
+                             for i, (kind, effect, icon, h, m) in enumerate(GIFTS)],
+                 "noMoreGiftsGO": ref("NoMoreGifts"),
+                 "takeButton": ref("GiftTakeButton", "Button"), "takeX2Button": ref("GiftTakeX2Button", "Button")}),
              {"name": "EventSystem", "scripts": [{"type": "EventSystem"}]},
              {"name": "PermanentGO", "scripts": [{"type": "DebugTool"}]}]
     resolve(roots)
