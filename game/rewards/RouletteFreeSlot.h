@@ -15,7 +15,7 @@
 class RouletteFreeSlot : public engine::Script {
     ENGINE_SCRIPT(RouletteFreeSlot)
 public:
-    std::vector<engine::Ref<engine::Node>> bonusGOs;       // money, auto tap, boost, free spin
+    std::vector<engine::Ref<engine::Node>> bonusGOs;         // money, auto tap, boost, free spin
     std::vector<engine::Ref<engine::Text>> descriptionText;  // same order
     BonusDescription bonusDescription;
 

@@ -104,8 +104,7 @@ RouletteGame::Duration RouletteGame::FreeSpin::GetTimeToReward() {
     const auto& stamp = Stamp();
     if (!tm || !tm->internetTime) return Duration(0);
     // The text changes once a second: ask the manager only when the whole seconds left changed.
-    const int64_t left =
-        stamp ? std::chrono::floor<std::chrono::seconds>(*stamp - *tm->internetTime).count() : INT64_MIN + 1;
+    const int64_t left = stamp ? std::chrono::floor<std::chrono::seconds>(*stamp - *tm->internetTime).count() : INT64_MIN + 1;
     if (left != lastLeftSeconds_) {
         lastLeftSeconds_ = left;
         lastTimeToReward_ = tm->GetDifference(kStampKey, false);

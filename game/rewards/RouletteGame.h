@@ -75,11 +75,11 @@ public:
     FreeSpin freeSpin;
     float rotation = 0;  // degrees
     bool isSpinning = false;
-    int rolledValue = 0;                                // 0..5
-    std::vector<BonusDescription> bonuses;              // the first six are the slots' rewards
-    std::vector<engine::Ref<RouletteFreeSlot>> slots;   // six, in slot order
-    engine::Ref<engine::Button> spinButton;             // may be absent
-    engine::Ref<engine::Text> spinButtonText;           // "SPIN", or the countdown without free spins
+    int rolledValue = 0;                               // 0..5
+    std::vector<BonusDescription> bonuses;             // the first six are the slots' rewards
+    std::vector<engine::Ref<RouletteFreeSlot>> slots;  // six, in slot order
+    engine::Ref<engine::Button> spinButton;            // may be absent
+    engine::Ref<engine::Text> spinButtonText;          // "SPIN", or the countdown without free spins
     std::string spinLabel = "SPIN";
 
     void Initialize();

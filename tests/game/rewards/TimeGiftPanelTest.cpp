@@ -25,8 +25,8 @@ engine::Json Gift(int type, float effect, int icon, int h, int m, int s) {
 
 // Boost 30 s after 5 min; two free spins after 1 h 30 min 20 s; money; auto tap; one free spin.
 engine::Json FiveGifts() {
-    return engine::Json::array({Gift(0, 30, 3, 0, 5, 0), Gift(4, 2, 2, 1, 30, 20), Gift(3, 100, 1, 0, 30, 0), Gift(1, 60, 0, 1, 0, 0),
-                                Gift(4, 1, 2, 2, 0, 0)});
+    return engine::Json::array(
+        {Gift(0, 30, 3, 0, 5, 0), Gift(4, 2, 2, 1, 30, 20), Gift(3, 100, 1, 0, 30, 0), Gift(1, 60, 0, 1, 0, 0), Gift(4, 1, 2, 2, 0, 0)});
 }
 
 class TimeGiftPanelTest : public NetRewardsTest {
