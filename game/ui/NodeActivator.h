@@ -1,6 +1,7 @@
 #pragma once
 // Lets content switch its own node on and off from a binding (a button's onClick), for panels
 // that no manager opens or closes.
+#include "engine/core/Node.h"
 #include "engine/core/Script.h"
 #include "engine/core/TypeInfo.h"
 
