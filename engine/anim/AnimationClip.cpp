@@ -77,7 +77,9 @@ OpArg ArgFromJson(const Json& a, const std::string& at) {
     if (a.is_number_integer()) return a.get<int>();
     if (a.is_number()) return a.get<float>();
     if (a.is_string()) return a.get<std::string>();
-    throw ContentFieldError(at + ": an event argument is an int, float, bool or text, got " + a.dump());
+    if (a.is_array() && a.size() == 3 && a[0].is_number() && a[1].is_number() && a[2].is_number())
+        return Vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
+    throw ContentFieldError(at + ": an event argument is an int, float, bool, text or 3 numbers, got " + a.dump());
 }
 
 ClipEvent LoadEvent(const Json& e, const std::string& at) {
@@ -210,6 +212,12 @@ bool ConvertOpArg(const OpArg& in, OpArgKind kind, OpArg& out) {
         case OpArgKind::String:
             if (auto* s = std::get_if<std::string>(&in)) {
                 out = *s;
+                return true;
+            }
+            return false;
+        case OpArgKind::Vec3:
+            if (auto* v = std::get_if<Vec3>(&in)) {
+                out = *v;
                 return true;
             }
             return false;

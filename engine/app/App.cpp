@@ -1,8 +1,15 @@
 #include "engine/app/App.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/AuthoringRun.h"
+#include "engine/app/ContentWatcher.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
@@ -28,7 +35,58 @@ int PrintContentErrors(const std::vector<std::string>& lines) {
     for (auto& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
     return 2;
 }
+
+// A save folder of its own for runs that must never touch the player's progress; removed at
+// the end of the run.
+class TemporarySave {
+public:
+    bool Make() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tapstory-save-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return false;
+        path_ = tmpl;
+        return true;
+    }
+    ~TemporarySave() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 }  // namespace
+
+int FindProjectScene(const std::string& nameOrIndex, std::string& why) {
+    Json project = AssetDatabase::ReadJson("project.json");
+    const Json& scenes = project.is_object() && project.contains("scenes") ? project["scenes"] : Json();
+    const int count = scenes.is_array() ? static_cast<int>(scenes.size()) : 0;
+    if (AllDigits(nameOrIndex)) {
+        int index = nameOrIndex.size() > 6 ? count : std::stoi(nameOrIndex);
+        if (index < count) return index;
+        why = "--scene " + nameOrIndex + ": the project has " + std::to_string(count) + " scene" + (count == 1 ? "" : "s");
+        return -1;
+    }
+    std::string known;
+    for (int i = 0; i < count; ++i) {
+        if (!scenes[i].is_string()) continue;
+        const std::string file = scenes[i].get<std::string>();
+        std::string name = std::filesystem::path(file).stem().string();
+        try {
+            Json j = AssetDatabase::ReadJson(file);
+            if (j.is_object() && j.contains("name") && j["name"].is_string()) name = j["name"].get<std::string>();
+        } catch (const ContentError&) {}  // a broken scene fails with its own errors when it loads
+        if (name == nameOrIndex || std::filesystem::path(file).stem().string() == nameOrIndex) return i;
+        known += (known.empty() ? "" : ", ") + name;
+    }
+    why = "--scene " + nameOrIndex + ": no scene of that name (the project's scenes: " + (known.empty() ? "none" : known) + ")";
+    return -1;
+}
 
 int RunApp(int argc, char** argv) {
     std::vector<std::string> args;
@@ -51,6 +109,7 @@ int RunApp(const std::vector<std::string>& args) {
     auto& hooks = AppHooks::Get();
     if (!std::filesystem::is_directory(cl.contentDir)) return Fail(2, "content directory '" + cl.contentDir + "' not found");
     AssetDatabase::SetRoot(cl.contentDir);
+    if (!cl.edit.empty()) return AuthoringRun::Run(cl);
 
     try {
         if (cl.checkContent) {
@@ -67,6 +126,12 @@ int RunApp(const std::vector<std::string>& args) {
         if (cl.headless && !cl.frames && !cl.seconds && !cl.autoplay)
             return Fail(2, "--headless needs --frames, --seconds or --autoplay to know when to stop");
 
+        // A level preview plays on a save of its own, never the player's.
+        TemporarySave temporarySave;
+        if (cl.level && cl.saveDir.empty()) {
+            if (!temporarySave.Make()) return Fail(1, "--level: cannot make a temporary save folder");
+            cl.saveDir = temporarySave.path().string();
+        }
         SaveDir::Set(cl.saveDir);
         SettingsStore::OpenCurrent();
 
@@ -84,11 +149,25 @@ int RunApp(const std::vector<std::string>& args) {
         for (auto& f : hooks.onConfigured) f(engine, cl);
         try {
             SceneLoader::InstallProject();
-            engine.LoadScene(0);
+            int first = 0;
+            if (!cl.scene.empty()) {
+                std::string why;
+                first = FindProjectScene(cl.scene, why);
+                if (first < 0) return Fail(2, why);
+            }
+            engine.LoadScene(first);
+            for (auto& f : hooks.onStarted) f(engine, cl);
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
-        for (auto& f : hooks.onStarted) f(engine, cl);
 
+        std::unique_ptr<ContentWatcher> watcher;
+        if (cl.watch) {
+            watcher = std::make_unique<ContentWatcher>(cl.contentDir);
+            if (!watcher->ok()) return Fail(1, "--watch: " + watcher->error());
+            Log::Info("--watch: watching " + cl.contentDir + " for changes");
+        }
+        // Asked before every frame, in either loop: the watcher's reloads run there, between frames.
         auto shouldStop = [&]() {
+            if (watcher) watcher->Update(engine);
             if (engine.quitRequested()) return true;
             if (cl.frames && engine.time().frameCount >= static_cast<uint64_t>(*cl.frames)) return true;
             if (cl.seconds && engine.time().time + 1e-9 >= *cl.seconds) return true;
@@ -105,7 +184,10 @@ int RunApp(const std::vector<std::string>& args) {
             bool pictures = hooks.headlessRenderer && hooks.headlessRenderer(engine, cl);
             if (!cl.screenshot.empty() && !pictures) Log::Warning("no offscreen renderer is available: no screenshot will be written");
             if (!cl.headless && !cl.frames && !cl.seconds && !cl.autoplay) cl.seconds = 10;
-            while (!shouldStop()) engine.RunFrame();
+            while (!shouldStop()) {
+                engine.RunFrame();
+                for (auto& f : hooks.afterFrame) f(engine, cl);
+            }
             if (!cl.screenshot.empty() && pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot))
                 Log::Error("could not write the screenshot " + cl.screenshot);
         }

@@ -19,6 +19,8 @@ struct AppHooks {
     std::vector<std::function<void(Engine&, const CommandLine&)>> onStarted;
     // Extra content checks for --check-content; each returns error lines.
     std::vector<std::function<std::vector<std::string>(const CommandLine&)>> contentChecks;
+    // After every frame of the run, headless or in the window (the frame is drawn by then).
+    std::vector<std::function<void(Engine&, const CommandLine&)>> afterFrame;
     // True when a driver (the bot) has finished; the run then ends.
     std::vector<std::function<bool()>> isDone;
     // A windowed runner; returns the exit code. Absent: the shell runs headless.
@@ -28,6 +30,10 @@ struct AppHooks {
     std::function<bool(const std::string& file)> screenshot;
     static AppHooks& Get();
 };
+
+// Scene `nameOrIndex` of the project (an index, a scene's name or its file's stem); -1 with
+// the reason when there is none.
+int FindProjectScene(const std::string& nameOrIndex, std::string& why);
 
 int RunApp(int argc, char** argv);
 int RunApp(const std::vector<std::string>& args);

@@ -35,6 +35,13 @@ const char* CommandLine::Usage() {
            "  --net-time-url URL    address asked for the network time\n"
            "  --size WxH            window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
+           "  --scene NAME|INDEX    start this scene of the project instead of scene 0\n"
+           "  --level N             start at catalogue level N on a temporary save (unless --save-dir)\n"
+           "  --screenshots DIR     a picture at each change of game state or panel\n"
+           "  --watch               reload content files when they change\n"
+           "  --edit FILE           load a scene or template in edit mode (no play)\n"
+           "  --run 'Node/Path:Script.Command'   run an authoring command (repeatable, with --edit)\n"
+           "  --save                write the --edit file back after the commands\n"
            "  --help                this text\n";
 }
 
@@ -81,9 +88,21 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             c.width = Number<int>(a, v.substr(0, x));
             c.height = Number<int>(a, v.substr(x + 1));
             if (c.width <= 0 || c.height <= 0) throw std::invalid_argument("--size must be positive");
-        } else if (a == "--help" || a == "-h") c.help = true;
+        } else if (a == "--scene") {
+            c.scene = value();
+            if (c.scene.empty()) throw std::invalid_argument("--scene needs a scene name or index");
+        } else if (a == "--level") {
+            c.level = Number<int>(a, value());
+            if (*c.level < 1) throw std::invalid_argument("--level must be at least 1");
+        } else if (a == "--screenshots") c.screenshotsDir = value();
+        else if (a == "--watch") c.watch = true;
+        else if (a == "--edit") c.edit = value();
+        else if (a == "--run") c.runCommands.push_back(value());
+        else if (a == "--save") c.save = true;
+        else if (a == "--help" || a == "-h") c.help = true;
         else throw std::invalid_argument("unknown flag '" + a + "'");
     }
+    if (c.edit.empty() && (!c.runCommands.empty() || c.save)) throw std::invalid_argument("--run and --save need --edit FILE");
     return c;
 }
 

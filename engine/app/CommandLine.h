@@ -25,6 +25,18 @@ struct CommandLine {
     bool fullscreen = false;
     int width = 540, height = 960;
     bool help = false;
+    // Which scene of the project starts: a name or an index (default: scene 0).
+    std::string scene;
+    // The catalogue level (1-based) the game starts at, on a temporary save unless --save-dir.
+    std::optional<int> level;
+    // A picture into this folder at each change of the game's state or panels.
+    std::string screenshotsDir;
+    // Reload changed content files while running.
+    bool watch = false;
+    // Authoring: load this scene or template in edit mode, run the commands, maybe save it.
+    std::string edit;
+    std::vector<std::string> runCommands;  // 'Node/Path:Script.Command', in order
+    bool save = false;
 
     // Throws std::invalid_argument with the reason.
     static CommandLine Parse(const std::vector<std::string>& args);

@@ -72,7 +72,7 @@ bool Create(EglState& s) {
 [[maybe_unused]] const bool registered = [] {
     auto& hooks = AppHooks::Get();
     hooks.headlessRenderer = [](Engine&, const CommandLine& cl) {
-        if (cl.screenshot.empty()) return false;
+        if (cl.screenshot.empty() && cl.screenshotsDir.empty()) return false;
         std::string why;
         if (!Headless::Start(&why)) {
             // The shell says in one line that no screenshot will come; the reason is for debugging.

@@ -10,6 +10,8 @@
 
 #include "engine/app/App.h"
 #include "engine/app/Headless.h"
+#include "engine/app/ImGuiLayer.h"
+#include "engine/app/Inspector.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
@@ -46,13 +48,16 @@ int RunHeadlessInstead(Engine& engine, const CommandLine& cl, const std::functio
     if (!cl.fixedDt) engine.SetFixedFrameTime(1.0 / 60.0);
     bool pictures = false;
     std::string why;
-    if (!cl.screenshot.empty()) pictures = Headless::Start(&why);
+    if (!cl.screenshot.empty() || !cl.screenshotsDir.empty()) pictures = Headless::Start(&why);
     if (!cl.screenshot.empty() && !pictures)
         Log::Warning("window: " + reason + "; running headless without pictures (no offscreen GL: " + why +
                      "): no screenshot will be written");
     else Log::Warning("window: " + reason + "; running headless");
     bool open = !cl.frames && !cl.seconds && !cl.autoplay;
-    while (!shouldStop() && !(open && engine.time().time >= 10)) engine.RunFrame();
+    while (!shouldStop() && !(open && engine.time().time >= 10)) {
+        engine.RunFrame();
+        for (auto& f : hooks.afterFrame) f(engine, cl);
+    }
     if (pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot)) Log::Error("could not write the screenshot " + cl.screenshot);
     return 0;
 }
@@ -160,10 +165,20 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
     bool saveShot = false;
     std::optional<SDL_FingerID> finger;
     FrameTimeOverlay overlay;
+    Inspector inspector;
+    ImGuiLayer imgui;
+    bool imguiFailed = false;
     auto last = std::chrono::steady_clock::now();
+    float lastDt = 1.0f / 60.0f;
     while (!shouldStop()) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F1) {
+                inspector.Toggle();
+                continue;
+            }
+            // While the inspector is open, what lands on it is not the game's.
+            if (inspector.open() && imgui.ProcessEvent(ev)) continue;
             switch (ev.type) {
                 case SDL_QUIT:
                     engine.PostQuit();
@@ -228,9 +243,12 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
             }
         }
         engine.RunFrame();
+        for (auto& f : AppHooks::Get().afterFrame) f(engine, cl);
         auto now = std::chrono::steady_clock::now();
         overlay.Add(std::chrono::duration<double, std::milli>(now - last).count());
+        lastDt = std::chrono::duration<float>(now - last).count();
         last = now;
+        inspector.CollectLog();
         if (GlDevice::suspended()) {
             SDL_Delay(16);  // nothing to show; don't spin
             continue;
@@ -246,6 +264,18 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         }
         GlDevice::PresentScreen(dw, dh);
         overlay.Draw(dw, dh);
+        if (inspector.wantsDrawing() && !imgui.started() && !imguiFailed) {
+            std::string why;
+            if (!imgui.Start(win, gl, &why)) {
+                imguiFailed = true;
+                Log::Warning("inspector: " + why);
+            }
+        }
+        if (imgui.started() && (inspector.wantsDrawing() || imgui.wantsMouse())) {
+            imgui.BeginFrame(dw, dh, lastDt);
+            inspector.Draw(engine);
+            imgui.EndFrame();
+        }
         SDL_GL_SwapWindow(win);
         if (g_debug && !firstShown)
             Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(),
@@ -257,6 +287,7 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         if (!Screenshot::Save(cl.screenshot, &error)) Log::Error("could not write the screenshot " + cl.screenshot + ": " + error);
     }
     rumble.Close();
+    imgui.Stop();
     GlDevice::Detach();
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(win);

@@ -60,7 +60,12 @@ Asset* AssetDatabase::LoadForField(const std::string& path, std::vector<std::str
     }
 }
 
+void AssetDatabase::NoteUse(const std::string& path) {
+    if (!loading_.empty() && loading_.back() != path) users_[path].insert(loading_.back());
+}
+
 Json AssetDatabase::ReadJson(const std::string& path) {
+    if (g_db) g_db->NoteUse(path);
     std::ifstream in(Root() / path);
     if (!in) throw ContentError({path + ": /: file not found or unreadable (content root " + Root().string() + ")"});
     std::stringstream ss;
@@ -71,6 +76,7 @@ Json AssetDatabase::ReadJson(const std::string& path) {
 }
 
 Asset* AssetDatabase::Load(const std::string& path) {
+    NoteUse(path);
     if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
         throw ContentError({path + ": /: the asset refers to itself through other assets"});
@@ -114,6 +120,51 @@ Asset* AssetDatabase::Load(const std::string& path) {
     Asset* raw = asset.get();
     assets_[path] = std::move(asset);
     return raw;
+}
+
+std::set<std::string> AssetDatabase::Dependents(const std::vector<std::string>& files) const {
+    std::set<std::string> out;
+    std::vector<std::string> todo(files.begin(), files.end());
+    while (!todo.empty()) {
+        std::string f = todo.back();
+        todo.pop_back();
+        if (!out.insert(f).second) continue;
+        if (auto it = users_.find(f); it != users_.end())
+            for (auto& u : it->second) todo.push_back(u);
+    }
+    for (auto it = out.begin(); it != out.end();) it = assets_.count(*it) ? std::next(it) : out.erase(it);
+    return out;
+}
+
+std::vector<std::string> AssetDatabase::BeginReload(const std::vector<std::string>& files) {
+    if (reloading_) AbortReload();
+    reloading_ = true;
+    std::vector<std::string> forgotten;
+    for (auto& path : Dependents(files)) {
+        auto it = assets_.find(path);
+        stale_[path] = std::move(it->second);
+        assets_.erase(it);
+        forgotten.push_back(path);
+    }
+    beforeReload_.clear();
+    for (auto& [k, v] : assets_) beforeReload_.insert(k);
+    return forgotten;
+}
+
+void AssetDatabase::CommitReload() {
+    if (!reloading_) return;
+    reloading_ = false;
+    stale_.clear();
+    beforeReload_.clear();
+}
+
+void AssetDatabase::AbortReload() {
+    if (!reloading_) return;
+    reloading_ = false;
+    for (auto it = assets_.begin(); it != assets_.end();) it = beforeReload_.count(it->first) ? std::next(it) : assets_.erase(it);
+    for (auto& [k, v] : stale_) assets_[k] = std::move(v);
+    stale_.clear();
+    beforeReload_.clear();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,26 @@ public:
     // Parses a JSON file of the content tree; throws ContentError.
     static Json ReadJson(const std::string& path);
 
+    // ---- live reload ----
+    // Every loaded asset built from one of these files, or from an asset that was (loads and
+    // file reads are recorded per asset).
+    std::set<std::string> Dependents(const std::vector<std::string>& files) const;
+    // Forgets those assets so the next loads read their files again; the old objects stay alive
+    // (and in use) until CommitReload destroys them or AbortReload puts them back and drops
+    // whatever was loaded since. Returns the forgotten paths.
+    std::vector<std::string> BeginReload(const std::vector<std::string>& files);
+    void CommitReload();
+    void AbortReload();
+
 private:
+    void NoteUse(const std::string& path);
     std::map<std::string, std::unique_ptr<Asset>> assets_;
     std::vector<std::unique_ptr<Asset>> runtime_;
-    std::vector<std::string> loading_;  // to report reference cycles
+    std::vector<std::string> loading_;                     // to report reference cycles
+    std::map<std::string, std::set<std::string>> users_;   // file -> assets whose load used it
+    std::map<std::string, std::unique_ptr<Asset>> stale_;  // forgotten by BeginReload
+    std::set<std::string> beforeReload_;
+    bool reloading_ = false;
 };
 
 }  // namespace engine

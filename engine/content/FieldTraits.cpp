@@ -104,6 +104,10 @@ OpArg ParseOpArg(const Json& j, OpArgKind kind) {
         case OpArgKind::String:
             if (!j.is_string()) throw ContentFieldError("the operation takes a text argument");
             return j.get<std::string>();
+        case OpArgKind::Vec3:
+            if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+                throw ContentFieldError("the operation takes a Vec3 argument (an array of 3 numbers)");
+            return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
     }
     return std::monostate{};
 }

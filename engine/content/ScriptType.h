@@ -8,7 +8,8 @@
 //       void Flip();
 //       static void Describe(engine::TypeBuilder<Spinner>& t) {
 //           t.Field("speed", &Spinner::speed);
-//           t.Op("Flip", &Spinner::Flip);
+//           t.Op("Flip", &Spinner::Flip);          // content may bind it (buttons, clip events)
+//           t.Command("Reset", &Spinner::Reset);   // authoring command (--edit --run, inspector)
 //       }
 //   };
 //   // in Spinner.cpp:
@@ -81,6 +82,16 @@ public:
         AddOp(name, OpArgKind::String, [fn](Script& s, const OpArg& a) { (Self(s).*fn)(std::get<std::string>(a)); });
         return *this;
     }
+    template <typename C>
+    TypeBuilder& Op(const char* name, void (C::*fn)(Vec3)) {
+        AddOp(name, OpArgKind::Vec3, [fn](Script& s, const OpArg& a) { (Self(s).*fn)(std::get<Vec3>(a)); });
+        return *this;
+    }
+    template <typename C>
+    TypeBuilder& Op(const char* name, void (C::*fn)(const Vec3&)) {
+        AddOp(name, OpArgKind::Vec3, [fn](Script& s, const OpArg& a) { (Self(s).*fn)(std::get<Vec3>(a)); });
+        return *this;
+    }
     // An operation with an enum argument, bound with an int.
     template <typename C, typename E>
     requires std::is_enum_v<E> TypeBuilder& Op(const char* name, void (C::*fn)(E)) {
@@ -90,6 +101,21 @@ public:
     // Any callable taking (T&, const OpArg&).
     TypeBuilder& OpFn(const char* name, OpArgKind kind, std::function<void(T&, const OpArg&)> fn) {
         AddOp(name, kind, [fn](Script& s, const OpArg& a) { fn(Self(s), a); });
+        return *this;
+    }
+
+    // An authoring command: a designer runs it by name (`--edit FILE --run 'Node:Type.Name'`, the
+    // inspector's buttons). It takes no argument; Engine::IsEditMode() tells it where it runs.
+    template <typename C>
+    TypeBuilder& Command(const char* name, void (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        std::function<void(Script&)> call = [fn](Script& s) { (Self(s).*fn)(); };
+        for (auto& c : info_.commands)
+            if (c.name == name) {
+                c.call = std::move(call);
+                return *this;
+            }
+        info_.commands.push_back({name, std::move(call)});
         return *this;
     }
 
@@ -132,6 +158,7 @@ TypeInfo& DefineType(const char* name, const TypeInfo* base) {
     if (base) {
         info->fields = base->fields;
         info->ops = base->ops;
+        info->commands = base->commands;
     }
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info->factory = [] { return std::unique_ptr<Script>(new T()); };

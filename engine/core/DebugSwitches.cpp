@@ -19,6 +19,18 @@ bool DebugSwitches::Enable(const std::string& className) {
     return true;
 }
 
+bool DebugSwitches::Set(const std::string& className, bool on) {
+    auto it = Switches().find(className);
+    if (it == Switches().end()) return false;
+    *it->second = on;
+    return true;
+}
+
+bool DebugSwitches::IsOn(const std::string& className) {
+    auto it = Switches().find(className);
+    return it != Switches().end() && *it->second;
+}
+
 std::vector<std::string> DebugSwitches::Names() {
     std::vector<std::string> out;
     for (auto& [k, v] : Switches()) out.push_back(k);

@@ -10,6 +10,10 @@ public:
     static void Register(const std::string& className, bool* flag);
     // Returns false when no class of that name registered a switch.
     static bool Enable(const std::string& className);
+    // Turns a switch on or off (the inspector); false when no class of that name registered one.
+    static bool Set(const std::string& className, bool on);
+    // False for a name that registered no switch.
+    static bool IsOn(const std::string& className);
     static std::vector<std::string> Names();
 };
 

@@ -29,6 +29,7 @@ Engine& Engine::Current() {
     return *g_current;
 }
 bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::IsEditMode() { return g_current && g_current->settings_.editMode; }
 
 Engine::Engine(EngineSettings settings) : settings_(settings), screenWidth_(settings.screenWidth), screenHeight_(settings.screenHeight) {
     if (g_current) throw std::logic_error("an engine is already running");
@@ -330,6 +331,11 @@ void Engine::LoadScene(int index) {
         return;
     }
     pendingScene_ = index;
+}
+
+void Engine::LoadSceneNow(int index) {
+    if (inFrame_) throw std::logic_error("LoadSceneNow runs between frames");
+    DoLoadScene(index);
 }
 
 void Engine::DoLoadScene(int index) {

@@ -21,6 +21,9 @@ struct EngineSettings {
     int screenWidth = 1080;
     int screenHeight = 1920;
     uint64_t seed = 1;
+    // Edit mode: a file is loaded for authoring (`--edit`) without starting play.
+    // Fixed for the engine's life, so every script sees the same answer from its first hook on.
+    bool editMode = false;
 };
 
 class Engine {
@@ -34,6 +37,11 @@ public:
     static bool HasCurrent();
 
     const EngineSettings& settings() const { return settings_; }
+    bool editMode() const { return settings_.editMode; }
+    // For scripts: whether the current engine is in edit mode (false when none runs), and its
+    // opposite, the running game.
+    static bool IsEditMode();
+    static bool IsPlaying() { return !IsEditMode(); }
     TimeState& time() { return time_; }
     void SetFixedFrameTime(std::optional<double> dt);
 
@@ -56,6 +64,9 @@ public:
     Scene& CreateScene(const std::string& name, int buildIndex = -1);
     // Loads scene `index` of the project at the end of this frame (now, before the first frame).
     void LoadScene(int index);
+    // Loads scene `index` at once, between frames (live reload): the new scene is built first, so
+    // when its content fails (ContentError) the old scene runs on untouched.
+    void LoadSceneNow(int index);
     // Builds scene `index`; set by the content layer. Throws ContentError.
     std::function<std::unique_ptr<Scene>(int index)> sceneBuilder;
     int sceneCount = 0;

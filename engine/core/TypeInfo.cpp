@@ -28,6 +28,12 @@ const OpDesc* TypeInfo::FindOp(const std::string& n) const {
     return nullptr;
 }
 
+const CommandDesc* TypeInfo::FindCommand(const std::string& n) const {
+    for (auto& c : commands)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
 TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> t) {
     auto& slot = Types()[t->name];
     slot = std::move(t);
@@ -57,6 +63,8 @@ const char* OpArgKindName(OpArgKind k) {
             return "bool";
         case OpArgKind::String:
             return "text";
+        case OpArgKind::Vec3:
+            return "Vec3";
     }
     return "?";
 }

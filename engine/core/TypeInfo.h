@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Script.h"
 
 namespace engine {
@@ -62,13 +63,21 @@ struct FieldDesc {
     bool failedAssetsLeaveEmpty = false;
 };
 
-using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
-enum class OpArgKind { None, Int, Float, Bool, String };
+// An operation takes at most one argument: an int, float, bool, text or 3-vector.
+using OpArg = std::variant<std::monostate, int, float, bool, std::string, Vec3>;
+enum class OpArgKind { None, Int, Float, Bool, String, Vec3 };
 
 struct OpDesc {
     std::string name;
     OpArgKind arg = OpArgKind::None;
     std::function<void(Script&, const OpArg&)> call;
+};
+
+// An authoring command: run by name on a script from `--edit --run` or the inspector, in edit
+// mode or in play. Separate from the operations, which content binds and the game runs.
+struct CommandDesc {
+    std::string name;
+    std::function<void(Script&)> call;
 };
 
 struct TypeInfo {
@@ -77,10 +86,12 @@ struct TypeInfo {
     std::function<std::unique_ptr<Script>()> factory;  // empty for abstract types
     std::vector<FieldDesc> fields;                     // base fields first, declaration order
     std::vector<OpDesc> ops;
+    std::vector<CommandDesc> commands;  // base commands first
 
     bool IsA(const std::string& typeName) const;
     const FieldDesc* FindField(const std::string& n) const;
     const OpDesc* FindOp(const std::string& n) const;
+    const CommandDesc* FindCommand(const std::string& n) const;
 };
 
 class TypeRegistry {

@@ -1,5 +1,7 @@
 #include "engine/platform/SettingsStore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <charconv>
@@ -493,6 +495,18 @@ void SettingsStore::ResetCurrent() { g_current.reset(); }
 
 void SettingsStore::CommitCurrent() {
     if (g_current) g_current->Commit();
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (auto& [k, v] : values_) {
+        if (auto* i = std::get_if<int>(&v)) out.push_back({k, "int", std::to_string(*i)});
+        else if (auto* f = std::get_if<float>(&v)) out.push_back({k, "float", FormatDouble(*f)});
+        else out.push_back({k, "string", std::get<std::string>(v)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,6 +68,14 @@ public:
     // the store keeps the old one, as a store that refused the write would).
     void SetFailWrites(bool on) { failWrites_ = on; }
     bool FailWrites() const { return failWrites_; }
+
+    // Every key with its kind ("int", "float", "string") and value as text, sorted by key.
+    struct Entry {
+        std::string key;
+        std::string kind;
+        std::string value;
+    };
+    std::vector<Entry> Entries() const;
 
     const Stats& GetStats() const { return stats_; }
     size_t PendingCount() const { return dirty_.size() + (deleteAll_ ? 1 : 0); }

@@ -62,6 +62,7 @@ Json SavePersistentCall(const PersistentCall& c, SaveContext& ctx) {
         else if (auto* f = std::get_if<float>(&c.arg)) arg = *f;
         else if (auto* b = std::get_if<bool>(&c.arg)) arg = *b;
         else if (auto* t = std::get_if<std::string>(&c.arg)) arg = *t;
+        else if (auto* v = std::get_if<Vec3>(&c.arg)) arg = {v->x, v->y, v->z};
     }
     j["arg"] = arg;
     return j;

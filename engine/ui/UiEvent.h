@@ -46,6 +46,7 @@ constexpr OpArgKind EventArgKind() {
         else if constexpr (std::is_same_v<A, int>) return OpArgKind::Int;
         else if constexpr (std::is_same_v<A, float>) return OpArgKind::Float;
         else if constexpr (std::is_same_v<A, std::string>) return OpArgKind::String;
+        else if constexpr (std::is_same_v<A, Vec3>) return OpArgKind::Vec3;
         else return OpArgKind::None;
     }
 }

@@ -9,9 +9,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "game/data/PrefsStore.h"
 
 ENGINE_ON_RESET({ Utility::bonusTimeInSeconds = 0; });
@@ -210,4 +212,22 @@ engine::Vec3 Utility::MousePointInWorld() {
     return p;
 }
 
-void Utility::DrawPlane(engine::Vec3, engine::Vec3) {}
+namespace {
+engine::DebugSwitchRegistration g_utilitySwitch("Utility", &Utility::isDebug);
+ENGINE_ON_RESET({ Utility::isDebug = false; });
+}  // namespace
+
+void Utility::DrawPlane(engine::Vec3 origin, engine::Vec3 normal) {
+    if (!engine::DebugDraw::Visible("Utility")) return;
+    const float length = glm::length(normal);
+    if (length <= 0) return;
+    const engine::Vec3 n = normal / length;
+    engine::Vec3 across = glm::cross(n, engine::Vec3(0, 0, 1));
+    if (glm::length(across) < 1e-4f) across = glm::cross(n, engine::Vec3(0, 1, 0));
+    across = glm::normalize(across) * length;
+    const engine::Vec3 across2 = glm::cross(n, across);  // the first turned a quarter round the normal
+    const engine::Color blue(0, 0, 1, 1), red(1, 0, 0, 1);
+    engine::DebugDraw::Line(origin - across, origin + across, blue, 5);
+    engine::DebugDraw::Line(origin - across2, origin + across2, blue, 5);
+    engine::DebugDraw::Line(origin, origin + normal, red, 5);
+}

@@ -54,8 +54,11 @@ public:
     }
     // The origin of the main camera's ray through the pointer, with z = 0; zero without a camera.
     static engine::Vec3 MousePointInWorld();
-    // Editor drawing only; the game has no debug-line renderer, so it draws nothing here.
+    // Editor drawing for 5 s: the normal as a red line from origin and two blue lines across the
+    // plane through origin, each as long as the normal. Shows while the inspector is open or
+    // `--debug Utility` is on; costs nothing otherwise.
     static void DrawPlane(engine::Vec3 origin, engine::Vec3 normal);
+    static inline bool isDebug = false;  // Utility's debug switch (editor drawing)
 
     // "N0".."N9" (grouped), "F0".."F9" (plain); any other format gives the shortest plain text.
     static std::string FormatNumber(double value, std::string_view format);

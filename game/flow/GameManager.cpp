@@ -41,6 +41,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
     t.Op("OnEvent_LevelCompleted", &GameManager::OnEvent_LevelCompleted);
     t.Op("OnEvent_PlayerDied", &GameManager::OnEvent_PlayerDied);
     t.Op("OnEvent_GameLose", &GameManager::OnEvent_GameLose);
+    t.Op("OnEvent_AddEarnings", &GameManager::OnEvent_AddEarnings);
     t.Op("OnEvent_ShowLevelRewardPanel", &GameManager::OnEvent_ShowLevelRewardPanel);
     t.Op("OnEvent_OpenOfflineBonusPanel", &GameManager::OnEvent_OpenOfflineBonusPanel);
     t.Op("OnEvent_UpgradeBuyed", &GameManager::OnEvent_UpgradeBuyed);

@@ -15,6 +15,13 @@ public:
     std::vector<engine::Ref<engine::Node>> exitMercantPoints;   // walking path out of it
     bool isShowGizmo = false;                                   // authoring: draw the paths
 
+    // The paths as editor drawing: enter path green, exit path red, a line between consecutive
+    // points. Drawn each frame with isShowGizmo while the inspector is open or `--debug
+    // LevelLocation` is on.
+    static inline bool isDebug = false;
+    void DrawGizmo() const;
+    void OnLateUpdate() override;
+
     // The shown location, or none.
     static engine::Ref<LevelLocation> Current;
 

@@ -31,6 +31,11 @@ void WayPointSystem::Describe(engine::TypeBuilder<WayPointSystem>& t) {
     t.Field("linkTo", &WayPointSystem::linkTo);
     t.Op("BuildPath", &WayPointSystem::BuildPath);
     t.Op("BuildBuiltPath", &WayPointSystem::BuildBuiltPath);
+    // The designer's graph edits, on the authoring fields.
+    t.Op("AddPoint", &WayPointSystem::AddPointCommand);
+    t.Op("AddLink", &WayPointSystem::AddLinkCommand);
+    t.Op("DestroyPoints", &WayPointSystem::DestroyPoints);
+    t.Op("DestroyLinks", &WayPointSystem::DestroyLinks);
 }
 
 void WayPointSystem::RegisterWP(WayPoint* wp) {

@@ -36,18 +36,20 @@ protected:
 TEST_F(UiContentTest, ABoundClickCallsTheOperationWithItsArgument) {
     engine::Node* root = Load(Scene(R"([{"node":"Root/Managers","script":"UiProbe","op":"Tapped","arg":null},
                                         {"node":"Root/Managers","script":"UiProbe","op":"Take","arg":false},
-                                        {"node":"Root/Managers","script":"UiProbe","op":"Level"  ,"arg":3}])"));
+                                        {"node":"Root/Managers","script":"UiProbe","op":"Level"  ,"arg":3},
+                                        {"node":"Root/Managers","script":"UiProbe","op":"Place"  ,"arg":[1,2.5,-3]}])"));
     auto* probe = root->Find("Managers")->GetScript<UiProbe>();
     auto* button = root->Find("MainCanvas/TapToPlayButton")->GetScript<engine::Button>();
-    EXPECT_EQ(button->onClick.GetPersistentEventCount(), 3);
+    EXPECT_EQ(button->onClick.GetPersistentEventCount(), 4);
     Tap({540, 175});  // bottom-centred, 100 up, 150 high
-    EXPECT_EQ(probe->calls, (std::vector<std::string>{"Tapped", "Take(false)", "Level(3)"}));
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"Tapped", "Take(false)", "Level(3)", "Place(1,2.5,-3)"}));
 
     // Saved back in the same form.
     Json saved = engine::SceneLoader::SaveNode(*root);
     const Json& fields = saved["children"][1]["children"][0]["scripts"][2]["fields"]["onClick"];
-    ASSERT_EQ(fields.size(), 3u);
+    ASSERT_EQ(fields.size(), 4u);
     EXPECT_EQ(fields[1], Json::parse(R"({"node":"Root/Managers","script":"UiProbe","op":"Take","arg":false})"));
+    EXPECT_EQ(fields[3], Json::parse(R"({"node":"Root/Managers","script":"UiProbe","op":"Place","arg":[1,2.5,-3]})"));
 }
 
 TEST_F(UiContentTest, BadBindingsAreContentErrors) {
@@ -61,6 +63,7 @@ TEST_F(UiContentTest, BadBindingsAreContentErrors) {
          "unknown op 'OnClick_Nothing' of UiProbe"},
         {"wrong argument", R"([{"node":"Root/Managers","script":"UiProbe","op":"Take","arg":"yes"}])", "takes a bool argument"},
         {"missing argument", R"([{"node":"Root/Managers","script":"UiProbe","op":"Level"}])", "takes an int argument"},
+        {"short vector", R"([{"node":"Root/Managers","script":"UiProbe","op":"Place","arg":[1,2]}])", "takes a Vec3 argument"},
         {"argument to none", R"([{"node":"Root/Managers","script":"UiProbe","op":"Tapped","arg":1}])", "takes no argument"},
         {"no such node", R"([{"node":"Root/Nobody","script":"UiProbe","op":"Tapped"}])", "no node at path 'Root/Nobody'"},
         {"no such script", R"([{"node":"Root/Managers","script":"Canvas","op":"Tapped"}])", "has no script of type 'Canvas'"},

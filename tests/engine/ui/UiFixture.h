@@ -18,11 +18,13 @@ public:
     void Take(bool x3) { calls.push_back(x3 ? "Take(true)" : "Take(false)"); }
     void Level(int n) { calls.push_back("Level(" + std::to_string(n) + ")"); }
     void Volume(float v) { calls.push_back("Volume(" + std::to_string(static_cast<int>(v * 100)) + ")"); }
+    void Place(engine::Vec3 p) { calls.push_back(fmt::format("Place({},{},{})", p.x, p.y, p.z)); }
     static void Describe(engine::TypeBuilder<UiProbe>& t) {
         t.Op("Tapped", &UiProbe::Tapped);
         t.Op("Take", &UiProbe::Take);
         t.Op("Level", &UiProbe::Level);
         t.Op("Volume", &UiProbe::Volume);
+        t.Op("Place", &UiProbe::Place);
     }
 };
 

@@ -208,6 +208,27 @@ TEST_F(WayGraphTest, TheRouteSearchGivesTheAnswersOfTheSearchAsWrittenTiesInclud
     }
 }
 
+TEST_F(WayGraphTest, TheDesignersEditsRunByName) {
+    WayPoint* a = Point("A", {0, 0, 0});
+    WayPoint* b = Point("B", {2, 0, 0});
+    auto run = [&](const char* op) { system->Type().FindOp(op)->call(*system, {}); };
+    system->newPointParent = links;
+    run("AddPoint");
+    EXPECT_EQ(system->wayPoints.size(), 3u);
+    system->linkFrom = a;
+    system->linkTo = b;
+    run("AddLink");
+    EXPECT_TRUE(system->IsLinkAdded(a, b, false));
+    run("AddLink");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "are linked already"));
+    run("BuildPath");
+    EXPECT_TRUE(log.Contains("Created paths: 5"));  // A-A, A-B, B-A, B-B and the new point with itself
+    run("DestroyLinks");
+    run("DestroyPoints");
+    EXPECT_TRUE(system->wayPoints.empty());
+    EXPECT_TRUE(system->wayLinks.empty());
+}
+
 class PathFinderTest : public WayGraphTest {
 protected:
     void SetUp() override {

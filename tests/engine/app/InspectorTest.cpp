@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "engine/app/ImGuiLayer.h"
+#include "engine/app/Inspector.h"
+#include "engine/content/ScriptType.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Screenshot.h"
+#include "../render/RenderFixture.h"
+
+namespace {
+
+class InspectProbe : public engine::Script {
+    ENGINE_SCRIPT(InspectProbe)
+public:
+    float speed = 1.5f;
+    bool spinning = true;
+    engine::Ref<engine::Node> target;
+    int resets = 0;
+    void Reset() { ++resets; }
+    static void Describe(engine::TypeBuilder<InspectProbe>& t) {
+        t.Field("speed", &InspectProbe::speed);
+        t.Field("spinning", &InspectProbe::spinning);
+        t.Field("target", &InspectProbe::target);
+        t.Command("Reset", &InspectProbe::Reset);
+    }
+};
+ENGINE_REGISTER_SCRIPT(InspectProbe)
+
+// The inspector over a small scene, drawn headless into the screen target like the window does.
+class InspectorTest : public render_test::RenderTest {
+protected:
+    static constexpr int kW = 540, kH = 720;
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        eng->SetScreenSize(kW, kH);
+        std::string why;
+        ASSERT_TRUE(layer.Start(nullptr, nullptr, &why)) << why;
+    }
+    void TearDown() override {
+        layer.Stop();
+        RenderTest::TearDown();
+    }
+    // One game frame, then the inspector over it.
+    void Frame() {
+        eng->RunFrame();
+        ASSERT_TRUE(engine::GlDevice::BindTarget(nullptr));
+        layer.BeginFrame(kW, kH, 1.0f / 60);
+        inspector.Draw(*eng);
+        layer.EndFrame();
+    }
+    ImVec2 Centre(const std::string& widget) {
+        auto it = inspector.widgets().find(widget);
+        if (it == inspector.widgets().end()) {
+            ADD_FAILURE() << "no widget " << widget;
+            return {};
+        }
+        return {(it->second.x0 + it->second.x1) / 2, (it->second.y0 + it->second.y1) / 2};
+    }
+    void Click(ImVec2 at, bool ctrl = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = at;
+        io.KeyCtrl = ctrl;
+        Frame();
+        io.MouseDown[0] = true;
+        Frame();
+        io.MouseDown[0] = false;
+        Frame();
+        io.KeyCtrl = false;
+    }
+    void Press(int key) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeysDown[key] = true;
+        Frame();
+        io.KeysDown[key] = false;
+        Frame();
+    }
+
+    engine::ImGuiLayer layer;
+    engine::Inspector inspector;
+};
+
+TEST_F(InspectorTest, DrawsTheTreeAndEditsAFieldLive) {
+    AddCamera({0, 0, -5}, {0.2f, 0.3f, 0.5f, 1});
+    AddShape("Cube", "cube", {1, 0.6f, 0.1f, 1});
+    engine::Node* world = AddNode("World");
+    engine::Node* spinner = AddNode("Spinner", world);
+    auto* probe = spinner->AddScript<InspectProbe>();
+    probe->target = eng->FindNode("Cube");
+    AddNode("Hidden", world)->SetActive(false);
+
+    inspector.SetOpen(true);
+    EXPECT_TRUE(engine::DebugDraw::inspectorOpen());
+    Frame();
+    // Pick the node in the tree, as a designer would.
+    Click(Centre("tree:World"));
+    EXPECT_EQ(inspector.selected(), world);
+    inspector.Select(spinner);
+    Frame();
+
+    // Ctrl+click turns the float's slider into a text box with its text selected; type, Enter.
+    Click(Centre("InspectProbe.speed"), true);
+    ImGui::GetIO().AddInputCharactersUTF8("4.25");
+    Frame();
+    Press(ImGuiKey_Enter);
+    EXPECT_FLOAT_EQ(probe->speed, 4.25f);
+
+    // The authoring command's button runs it.
+    Click(Centre("InspectProbe.Reset"));
+    EXPECT_EQ(probe->resets, 1);
+
+    Frame();
+    const std::string shot = (std::filesystem::temp_directory_path() / "tapstory-inspector.png").string();
+    std::string error;
+    ASSERT_TRUE(engine::Screenshot::Save(shot, &error)) << error;
+    // The inspector's dark window covers the top of the picture; the game shows below it.
+    engine::Color top = ScreenPixel(kW - 10, kH - 60), bottom = ScreenPixel(5, 5);
+    EXPECT_TRUE(top.r < 0.15f && top.b < 0.2f) << render_test::Describe(top);
+    EXPECT_TRUE(render_test::Near(bottom, {0.2f, 0.3f, 0.5f, 1})) << render_test::Describe(bottom);
+}
+
+TEST_F(InspectorTest, AnErrorShowsABadgeUntilTheConsoleOpens) {
+    AddCamera();
+    Frame();
+    EXPECT_TRUE(inspector.badge().empty());
+    EXPECT_FALSE(inspector.wantsDrawing()) << "closed and quiet: nothing to draw";
+    engine::Log::Error("levels/level9.json: /root: a template needs a \"root\" node\nsecond line");
+    engine::Log::Error("a later error");
+    Frame();
+    EXPECT_EQ(inspector.badge(), "levels/level9.json: /root: a template needs a \"root\" node");
+    EXPECT_TRUE(inspector.wantsDrawing());
+    Frame();  // ImGui sizes a new auto-sized window in its first frame and shows it in the next
+    engine::Color badge = ScreenPixel(20, kH - 20);
+    EXPECT_TRUE(badge.r > 0.6f && badge.g < 0.2f) << "red at the top left: " << render_test::Describe(badge);
+    const std::string shot = (std::filesystem::temp_directory_path() / "tapstory-badge.png").string();
+    ASSERT_TRUE(engine::Screenshot::Save(shot));
+    inspector.SetOpen(true);
+    EXPECT_TRUE(inspector.badge().empty());
+    Frame();
+}
+
+}  // namespace
