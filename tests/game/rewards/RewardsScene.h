@@ -106,7 +106,9 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
         scripts.insert(scripts.begin(), {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}});
         return engine::Json{{"name", name}, {"scripts", scripts}, {"children", engine::Json::array()}};
     };
-    engine::Json spinner = widget("Spinner", {{{"type", "Image"}}}, {0, 0}, {700, 700});
+    // The wheel's pictures take no pointer: the win panel's buttons lie under them in this layout.
+    const engine::Json noRay = {{"type", "Image"}, {"fields", {{"raycastTarget", false}}}};
+    engine::Json spinner = widget("Spinner", {noRay}, {0, 0}, {700, 700});
     engine::Json slots = engine::Json::array();
     for (int i = 0; i < 6; ++i) {
         const std::string sn = "Slot" + std::to_string(i);
@@ -114,7 +116,7 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
         engine::Json gos = engine::Json::array(), texts = engine::Json::array();
         for (int k = 0; k < 4; ++k) {
             const std::string pn = "Pic" + std::to_string(k), tn = "Txt" + std::to_string(k);
-            engine::Json pic = widget(pn, {{{"type", "Image"}}});
+            engine::Json pic = widget(pn, {noRay});
             pic["children"].push_back(widget(tn, {{{"type", "Text"}}}));
             slot["children"].push_back(pic);
             gos.push_back(Ref(base + "Spinner/" + sn + "/" + pn));
@@ -124,7 +126,7 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
         spinner["children"].push_back(slot);
         slots.push_back(Ref(base + "Spinner/" + sn, "RouletteFreeSlot"));
     }
-    engine::Json spin = widget("SpinButton", {{{"type", "Image"}}, {{"type", "Button"}}}, {0, -600}, {400, 150});
+    engine::Json spin = widget("SpinButton", {{{"type", "Image"}}, {{"type", "Button"}}}, {-380, 820}, {300, 120});
     spin["children"].push_back(widget("SpinText", {{{"type", "Text"}}}));
     engine::Json wheel = widget("RouletteWheel", engine::Json::array(), {0, 0}, {1080, 1920});
     wheel["children"] = {spinner, spin};

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "NetRewardsTest.h"
+#include "engine/core/Time.h"
 #include "game/data/CacheUtil.h"
 #include "game/rewards/BonusController.h"
 #include "game/rewards/RouletteFreeSlot.h"
@@ -98,17 +99,17 @@ TEST_F(RouletteGameTest, EverySlotRestsAtItsAngleAndPaysItsOwnReward) {
 
         const auto& d = r.bonuses[slot];
         const int spinsBefore = r.freeSpin.freeSpins;
-        const float boostBefore = HouseBonus(0).activeTime, autoBefore = HouseBonus(1).activeTime;
         WaitForTake();
-        const float frameTicks = 40.0f / 60.0f;  // the bonus counts down meanwhile
+        const float boostBefore = HouseBonus(0).activeTime, autoBefore = HouseBonus(1).activeTime;
+        const float frameTicks = 2.0f / 60.0f;  // the bonus counts down through the click's frames
         Click(*ui->rouletteWinPanel.rouletteTakeRewardButton);
         EXPECT_FALSE(ui->rouletteWinPanel.currentAnimator->GetBool("IsShow")) << "take closes the win panel";
         switch (d.type) {
             case BonusType::Boost:
-                EXPECT_NEAR(HouseBonus(0).activeTime, std::max(0.0f, boostBefore - frameTicks) + d.effect, 1.0f) << "slot " << slot;
+                EXPECT_NEAR(HouseBonus(0).activeTime, std::max(0.0f, boostBefore - frameTicks) + d.effect, 0.2f) << "slot " << slot;
                 break;
             case BonusType::AutoClick:
-                EXPECT_NEAR(HouseBonus(1).activeTime, std::max(0.0f, autoBefore - frameTicks) + d.effect, 1.0f) << "slot " << slot;
+                EXPECT_NEAR(HouseBonus(1).activeTime, std::max(0.0f, autoBefore - frameTicks) + d.effect, 0.2f) << "slot " << slot;
                 break;
             case BonusType::FreeSpin:
                 EXPECT_EQ(r.freeSpin.freeSpins, spinsBefore + d.EffectInt()) << "slot " << slot;
