@@ -108,7 +108,7 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
     };
     // The wheel's pictures take no pointer: the win panel's buttons lie under them in this layout.
     const engine::Json noRay = {{"type", "Image"}, {"fields", {{"raycastTarget", false}}}};
-    engine::Json spinner = widget("Spinner", {noRay}, {0, 0}, {700, 700});
+    engine::Json spinner = widget("Spinner", engine::Json::array({noRay}), {0, 0}, {700, 700});
     engine::Json slots = engine::Json::array();
     for (int i = 0; i < 6; ++i) {
         const std::string sn = "Slot" + std::to_string(i);
@@ -116,7 +116,7 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
         engine::Json gos = engine::Json::array(), texts = engine::Json::array();
         for (int k = 0; k < 4; ++k) {
             const std::string pn = "Pic" + std::to_string(k), tn = "Txt" + std::to_string(k);
-            engine::Json pic = widget(pn, {noRay});
+            engine::Json pic = widget(pn, engine::Json::array({noRay}));
             pic["children"].push_back(widget(tn, {{{"type", "Text"}}}));
             slot["children"].push_back(pic);
             gos.push_back(Ref(base + "Spinner/" + sn + "/" + pn));
