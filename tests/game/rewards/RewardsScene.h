@@ -103,7 +103,8 @@ inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Js
     engine::Json* ui = Find(j, "MainCanvas/UI");
     const std::string base = "MainCanvas/UI/RouletteWheel/";
     auto widget = [](const std::string& name, engine::Json scripts, engine::Json pos = {0, 0}, engine::Json size = {100, 100}) {
-        scripts.insert(scripts.begin(), {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}});
+        engine::Json rt = {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}};
+        scripts.insert(scripts.begin(), rt);
         return engine::Json{{"name", name}, {"scripts", scripts}, {"children", engine::Json::array()}};
     };
     // The wheel's pictures take no pointer: the win panel's buttons lie under them in this layout.
@@ -147,7 +148,8 @@ inline void AddGifts(engine::Json& j, const engine::Json& gifts, engine::Json ex
     engine::Json* ui = Find(j, "MainCanvas/UI");
     const std::string base = "MainCanvas/UI/GiftPanel/";
     auto widget = [](const std::string& name, engine::Json scripts, engine::Json pos = {0, 0}, engine::Json size = {100, 100}) {
-        scripts.insert(scripts.begin(), {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}});
+        engine::Json rt = {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}};
+        scripts.insert(scripts.begin(), rt);
         return engine::Json{{"name", name}, {"scripts", scripts}, {"children", engine::Json::array()}};
     };
     engine::Json panel = widget("GiftPanel", engine::Json::array(), {0, 0}, {1080, 1920});

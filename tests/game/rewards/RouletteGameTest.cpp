@@ -39,9 +39,9 @@ protected:
     RouletteGame& Start(bool net = true, engine::Json extra = engine::Json::object()) {
         if (!net) TimeManager::netTimeUrl = "http://127.0.0.1:9/";
         LoadPanels([&](engine::Json& j) {
+            AddManager(j, "TimeManager");  // first: its clock advances before the features read it
             rewards_scene::AddBonuses(j, 1);
             rewards_scene::AddRoulette(j, SixRewards(), extra);
-            AddManager(j, "TimeManager");
         });
         ui = UIManager::Instance();
         Settle();
@@ -246,9 +246,9 @@ TEST_F(RouletteGameTest, TenHoursClosedCatchUpOneSpinPerFrameToTheMaximum) {
     CacheUtil::Set("freeSpinsCount", 1);
     StoreStamp("FreeSpin", Utc(2024, 3, 10, 14, 0, 5));  // set at 12:00, closed since
     LoadPanels([&](engine::Json& j) {
+        AddManager(j, "TimeManager");  // first: its clock advances before the features read it
         rewards_scene::AddBonuses(j, 1);
         rewards_scene::AddRoulette(j, SixRewards());
-        AddManager(j, "TimeManager");
     });
     ui = UIManager::Instance();
     RouletteGame& r = rg();

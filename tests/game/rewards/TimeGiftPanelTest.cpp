@@ -42,10 +42,10 @@ protected:
     TimeGiftPanel& Start(bool net = true) {
         if (!net) TimeManager::netTimeUrl = "http://127.0.0.1:9/";
         LoadPanels([&](engine::Json& j) {
+            AddManager(j, "TimeManager");  // first: its clock advances before the features read it
             rewards_scene::AddBonuses(j, 1);
             rewards_scene::AddRoulette(j, engine::Json::array());
             rewards_scene::AddGifts(j, FiveGifts(), {{"isDebug", true}});
-            AddManager(j, "TimeManager");
         });
         ui = UIManager::Instance();
         Settle();
