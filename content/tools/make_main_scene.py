@@ -261,7 +261,7 @@ def gift_panel():
             sprite_image(n + "Icon", GIFT_COLORS[icon], "circle", rect((-220, 0), (130, 130))),
             text(n + "Effect", "", 60, rect((20, 0), (320, 120)), INK),
             text(n + "Timer", "", 44, rect((290, 0), (200, 120)), GREY),
-            node(n + "Taken", stretch(), [image_script("#35C46A99")], [text(n + "TakenMark", "\u2713", 120)],
+            node(n + "Taken", stretch(), [image_script("#35C46A99")], [text(n + "TakenMark", "\u2713", 110, rect((320, 0), (140, 140)))],
                  active=False)]))
     take_x2 = button("GiftTakeX2Button", GREEN, rect((0, -560), (680, 160)), [text("GiftTakeX2Text", "TAKE x2", 64)],
                      active=False)
@@ -269,7 +269,7 @@ def gift_panel():
     no_more = text("NoMoreGifts", "COME BACK TOMORROW!", 64, rect((0, -560), (900, 140)), GOLD, active=False)
     close = button("GiftCloseButton", GREY, rect((400, 760), (120, 120)), [text("GiftCloseText", "X", 64)],
                    on_click=[call("GiftPanel", "NodeActivator", "Hide")])
-    title = shadowed("GiftTitle", "GIFTS OF THE DAY", 84, rect((0, 760), (800, 120)))
+    title = shadowed("GiftTitle", "DAILY GIFTS", 84, rect((-40, 760), (700, 120)))
     return node("GiftPanel", stretch(), [image_script(DIM, True), {"type": "NodeActivator"}],
                 [title] + rows + [take_x2, take, no_more, close], active=False)
 
