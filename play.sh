@@ -8,6 +8,7 @@ scripts/deps.sh
 if [[ ! -f build/release/build.ninja ]]; then
   cmake --preset release >/dev/null
 fi
-cmake --build build/release --target tapstory -j "${TAPSTORY_JOBS:-$(nproc)}"
+# Build output goes to standard error, so that the game's own output (--print-schema) can be redirected.
+cmake --build build/release --target tapstory -j "${TAPSTORY_JOBS:-$(nproc)}" >&2
 
 exec build/release/tapstory "$@"

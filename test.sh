@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the sanitizer configuration and runs every test; exits non-zero on any failure.
+# Builds the sanitizer configuration and runs every test, then builds the release configuration
+# of every target with warnings as errors; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,3 +21,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
+
+# The release build of every target (game, benchmarks) with warnings as errors: -O3 finds
+# warnings -O1 does not, and nothing else would build the benchmarks.
+if [[ ! -f build/release-werror/build.ninja ]]; then
+  cmake --preset release-werror
+fi
+cmake --build build/release-werror -j "$jobs"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -17,12 +18,12 @@ const char* const kTransformProps[9] = {"localPosition.x",    "localPosition.y",
 
 std::string Str(const Json& o, const char* key, const std::string& at) {
     const Json& v = o[key];
-    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + v.dump());
+    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + JsonExcerpt(v));
     return v.get<std::string>();
 }
 
 ClipCurve LoadCurve(const Json& c, const std::string& at) {
-    if (!c.is_object()) throw ContentFieldError(at + ": expected an object, got " + c.dump());
+    if (!c.is_object()) throw ContentFieldError(at + ": expected an object, got " + JsonExcerpt(c));
     ClipCurve out;
     Json curveJson = Json::object();
     for (auto it = c.begin(); it != c.end(); ++it) {
@@ -79,11 +80,11 @@ OpArg ArgFromJson(const Json& a, const std::string& at) {
     if (a.is_string()) return a.get<std::string>();
     if (a.is_array() && a.size() == 3 && a[0].is_number() && a[1].is_number() && a[2].is_number())
         return Vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
-    throw ContentFieldError(at + ": an event argument is an int, float, bool, text or 3 numbers, got " + a.dump());
+    throw ContentFieldError(at + ": an event argument is an int, float, bool, text or 3 numbers, got " + JsonExcerpt(a));
 }
 
 ClipEvent LoadEvent(const Json& e, const std::string& at) {
-    if (!e.is_object()) throw ContentFieldError(at + ": expected an object, got " + e.dump());
+    if (!e.is_object()) throw ContentFieldError(at + ": expected an object, got " + JsonExcerpt(e));
     for (auto it = e.begin(); it != e.end(); ++it)
         if (it.key() != "time" && it.key() != "op" && it.key() != "arg" && it.key() != "script")
             throw ContentFieldError(at + "/" + it.key() + ": unknown event field");

@@ -1,4 +1,5 @@
 #include "engine/anim/AnimationCurve.h"
+#include "engine/content/FieldTraits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,7 @@ const char* AnimationCurve::ModeName(Mode m) {
 }
 
 AnimationCurve AnimationCurve::FromJson(const Json& j) {
-    if (!j.is_object()) throw ContentFieldError("/: expected a curve {\"keys\": [[t, v], ...], \"mode\": ...}, got " + j.dump());
+    if (!j.is_object()) throw ContentFieldError("/: expected a curve {\"keys\": [[t, v], ...], \"mode\": ...}, got " + JsonExcerpt(j));
     Mode mode = Mode::Smooth;
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "keys" && it.key() != "mode") throw ContentFieldError("/" + it.key() + ": unknown curve field");
@@ -123,7 +124,7 @@ AnimationCurve AnimationCurve::FromJson(const Json& j) {
         if (s == "linear") mode = Mode::Linear;
         else if (s == "smooth") mode = Mode::Smooth;
         else if (s == "constant") mode = Mode::Constant;
-        else throw ContentFieldError("/mode: expected \"linear\", \"smooth\" or \"constant\", got " + m.dump());
+        else throw ContentFieldError("/mode: expected \"linear\", \"smooth\" or \"constant\", got " + JsonExcerpt(m));
     }
     if (!j.contains("keys") || !j["keys"].is_array()) throw ContentFieldError("/keys: expected an array of keys");
     const Json& ks = j["keys"];
@@ -134,9 +135,9 @@ AnimationCurve AnimationCurve::FromJson(const Json& j) {
         const Json& k = ks[i];
         std::string at = "/keys/" + std::to_string(i);
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
-            throw ContentFieldError(at + ": expected [time, value] or [time, value, inTangent, outTangent], got " + k.dump());
+            throw ContentFieldError(at + ": expected [time, value] or [time, value, inTangent, outTangent], got " + JsonExcerpt(k));
         for (auto& x : k)
-            if (!x.is_number()) throw ContentFieldError(at + ": expected numbers, got " + k.dump());
+            if (!x.is_number()) throw ContentFieldError(at + ": expected numbers, got " + JsonExcerpt(k));
         Keyframe kf{k[0].get<float>(), k[1].get<float>(), 0, 0};
         if (!std::isfinite(kf.time) || !std::isfinite(kf.value)) throw ContentFieldError(at + ": time and value must be finite");
         if (kf.time < last) throw ContentFieldError(at + ": keys must be in time order");

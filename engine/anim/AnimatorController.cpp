@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 
 namespace engine {
@@ -19,14 +20,15 @@ void OnlyKeys(const Json& o, const std::string& at, std::initializer_list<const 
 std::string Str(const Json& o, const char* key, const std::string& at) {
     if (!o.contains(key)) throw ContentFieldError(at + "/" + key + ": missing");
     const Json& v = o[key];
-    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + v.dump());
+    if (!v.is_string()) throw ContentFieldError(at + "/" + key + ": expected a string, got " + JsonExcerpt(v));
     return v.get<std::string>();
 }
 
 float Num(const Json& o, const char* key, const std::string& at, float def) {
     if (!o.contains(key)) return def;
     const Json& v = o[key];
-    if (!v.is_number() || !std::isfinite(v.get<float>())) throw ContentFieldError(at + "/" + key + ": expected a number, got " + v.dump());
+    if (!v.is_number() || !std::isfinite(v.get<float>()))
+        throw ContentFieldError(at + "/" + key + ": expected a number, got " + JsonExcerpt(v));
     return v.get<float>();
 }
 
@@ -42,15 +44,15 @@ AnimatorParameter LoadParameter(const Json& p, const std::string& at) {
         out.defaultFloat = Num(p, "default", at, 0);
     } else if (t == "int") {
         out.type = AnimatorParameterType::Int;
-        if (d && !d->is_number_integer()) throw ContentFieldError(at + "/default: expected an integer, got " + d->dump());
+        if (d && !d->is_number_integer()) throw ContentFieldError(at + "/default: expected an integer, got " + JsonExcerpt(*d));
         out.defaultInt = d ? d->get<int>() : 0;
     } else if (t == "bool") {
         out.type = AnimatorParameterType::Bool;
-        if (d && !d->is_boolean()) throw ContentFieldError(at + "/default: expected true or false, got " + d->dump());
+        if (d && !d->is_boolean()) throw ContentFieldError(at + "/default: expected true or false, got " + JsonExcerpt(*d));
         out.defaultBool = d ? d->get<bool>() : false;
     } else if (t == "trigger") {
         out.type = AnimatorParameterType::Trigger;
-        if (d && !d->is_boolean()) throw ContentFieldError(at + "/default: expected true or false, got " + d->dump());
+        if (d && !d->is_boolean()) throw ContentFieldError(at + "/default: expected true or false, got " + JsonExcerpt(*d));
         out.defaultBool = d ? d->get<bool>() : false;
     } else {
         throw ContentFieldError(at + "/type: expected \"bool\", \"float\", \"int\" or \"trigger\", got \"" + t + "\"");
@@ -172,7 +174,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             std::string path;
             if (cj.is_string()) path = cj.get<std::string>();
             else if (cj.is_object() && cj.contains("asset") && cj["asset"].is_string()) path = cj["asset"].get<std::string>();
-            else throw ContentFieldError(at + "/clip: expected a clip path or {\"asset\": path}, got " + cj.dump());
+            else throw ContentFieldError(at + "/clip: expected a clip path or {\"asset\": path}, got " + JsonExcerpt(cj));
             try {
                 st.clip = Ref<AnimationClip>(ctx.LoadAsset<AnimationClip>(path));
             } catch (const ContentFieldError& e) { throw ContentFieldError(at + "/clip: " + e.what()); }

@@ -1,8 +1,13 @@
 #include "engine/app/App.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -11,11 +16,13 @@
 #include "engine/app/AuthoringRun.h"
 #include "engine/app/ContentWatcher.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentSchema.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
+#include "engine/platform/SaveDirLock.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace engine {
@@ -26,9 +33,69 @@ AppHooks& AppHooks::Get() {
 }
 
 namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_stopSignals = 0;
+
+void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+    // Senders such as timeout(1) deliver one request twice (to the process and its group); a
+    // third signal means the shutdown is not wanted any longer: die of it as by default.
+    g_stopSignals = g_stopSignals + 1;
+    if (g_stopSignals >= 3) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+}
+
+// SIGTERM and SIGINT end the run through its shutdown path: the frame in progress ends, the
+// quit hooks run and the store commits.
+void InstallStopSignals() {
+    g_stopSignal = 0;
+    g_stopSignals = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 int Fail(int code, const std::string& line) {
     std::fprintf(stderr, "tapstory: %s\n", line.c_str());
     return code;
+}
+
+// The bot never plays on the player's save: without --save-dir it gets a fresh folder of its own,
+// named on the first line of output. Empty (with the reason) when none can be made.
+std::string MakeAutoplaySaveDir(std::string& why) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        why = "no temporary directory: " + ec.message();
+        return {};
+    }
+    std::string pattern = (base / "tapstory-autoplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why = "cannot create a folder in " + base.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
+}
+
+// Each line once, in the order first seen; and an entry "left empty" because its asset failed to
+// load goes when that asset's own lines are there, since they say why.
+std::vector<std::string> OnePerProblem(const std::vector<std::string>& lines) {
+    static const std::string kAsset = ": asset '", kFailed = "' failed to load; the entry is left empty";
+    std::vector<std::string> out;
+    for (auto& l : lines)
+        if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+    std::erase_if(out, [&](const std::string& l) {
+        if (l.size() < kFailed.size() || l.compare(l.size() - kFailed.size(), kFailed.size(), kFailed) != 0) return false;
+        size_t at = l.rfind(kAsset);
+        if (at == std::string::npos) return false;
+        const std::string asset = l.substr(at + kAsset.size(), l.size() - kFailed.size() - at - kAsset.size());
+        return std::any_of(out.begin(), out.end(), [&](const std::string& o) { return o.rfind(asset + ": ", 0) == 0; });
+    });
+    return out;
 }
 
 int PrintContentErrors(const std::vector<std::string>& lines) {
@@ -107,6 +174,12 @@ int RunApp(const std::vector<std::string>& args) {
         return 0;
     }
     auto& hooks = AppHooks::Get();
+    if (cl.printSchema) {
+        // Made from the registered script types alone: no content folder is read.
+        Engine engine({.fixedFrameTime = 1.0 / 60.0});
+        std::fputs((ContentSchema::Generate().dump(2) + "\n").c_str(), stdout);
+        return 0;
+    }
     if (!std::filesystem::is_directory(cl.contentDir)) return Fail(2, "content directory '" + cl.contentDir + "' not found");
     AssetDatabase::SetRoot(cl.contentDir);
     if (!cl.edit.empty()) return AuthoringRun::Run(cl);
@@ -114,18 +187,43 @@ int RunApp(const std::vector<std::string>& args) {
     try {
         if (cl.checkContent) {
             Engine engine({.fixedFrameTime = 1.0 / 60.0});
-            std::vector<std::string> errors = SceneLoader::CheckAll();
+            // The loaders log what they skip, and the checks load some files more than once: the
+            // log is gathered here instead of printed, so that each problem comes out once.
+            std::vector<std::string> errors, warnings;
+            // The check is the whole run, so the console stays off to its end.
+            Log::SetConsole(false);
+            LogCapture capture;
+            errors = SceneLoader::CheckAll();
             for (auto& check : hooks.contentChecks) {
                 auto more = check(cl);
                 errors.insert(errors.end(), more.begin(), more.end());
             }
+            for (auto& l : capture.Lines()) {
+                if (l.level == LogLevel::Error) errors.push_back(l.text);
+                else if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+            }
+            for (auto& w : OnePerProblem(warnings)) std::fprintf(stderr, "warning: %s\n", Log::StripTags(w).c_str());
+            errors = OnePerProblem(errors);
             if (!errors.empty()) return PrintContentErrors(errors);
             std::fprintf(stdout, "content OK\n");
             return 0;
         }
         if (cl.headless && !cl.frames && !cl.seconds && !cl.autoplay)
             return Fail(2, "--headless needs --frames, --seconds or --autoplay to know when to stop");
+        if (!cl.screenshot.empty()) {
+            std::filesystem::path folder = std::filesystem::path(cl.screenshot).parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder))
+                return Fail(2, "--screenshot: the folder " + folder.string() + " does not exist");
+        }
 
+        if (cl.autoplay && cl.saveDir.empty()) {
+            std::string why;
+            cl.saveDir = MakeAutoplaySaveDir(why);
+            if (cl.saveDir.empty()) return Fail(1, "--autoplay without --save-dir: " + why);
+            std::fprintf(stdout, "autoplay: playing on a fresh save in %s (the player's save is not touched; --save-dir DIR to choose)\n",
+                         cl.saveDir.c_str());
+            std::fflush(stdout);
+        }
         // A level preview plays on a save of its own, never the player's.
         TemporarySave temporarySave;
         if (cl.level && cl.saveDir.empty()) {
@@ -133,6 +231,11 @@ int RunApp(const std::vector<std::string>& args) {
             cl.saveDir = temporarySave.path().string();
         }
         SaveDir::Set(cl.saveDir);
+        if (SaveDirResult dir = SaveDir::Get(); dir.ok()) {
+            // Before the store is touched: a second game on the folder would overwrite the first one's progress.
+            std::string why;
+            if (!SaveDirLock::Process().Acquire(dir.path, why)) return Fail(1, why);
+        }
         SettingsStore::OpenCurrent();
 
         EngineSettings settings;
@@ -165,8 +268,9 @@ int RunApp(const std::vector<std::string>& args) {
             if (!watcher->ok()) return Fail(1, "--watch: " + watcher->error());
             Log::Info("--watch: watching " + cl.contentDir + " for changes");
         }
-        // Asked before every frame, in either loop: the watcher's reloads run there, between frames.
+        InstallStopSignals();
         auto shouldStop = [&]() {
+            if (g_stopSignal != 0) return true;
             if (watcher) watcher->Update(engine);
             if (engine.quitRequested()) return true;
             if (cl.frames && engine.time().frameCount >= static_cast<uint64_t>(*cl.frames)) return true;
@@ -191,8 +295,12 @@ int RunApp(const std::vector<std::string>& args) {
             if (!cl.screenshot.empty() && pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot))
                 Log::Error("could not write the screenshot " + cl.screenshot);
         }
+        if (g_stopSignal != 0) Log::InfoF("stopped by {}; progress is saved", g_stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
         engine.DeliverQuit();
-        SettingsStore::Current().Commit();
+        SettingsStore& store = SettingsStore::Current();
+        if (!store.Commit() && store.SavingFails() && code == 0)
+            return Fail(1, fmt::format("progress since the last save could not be saved to {}: {}", store.FilePath().string(),
+                                       store.LastCommitError()));
         return code;
     } catch (const ContentError& e) { return PrintContentErrors(e.lines()); } catch (const std::exception& e) {
         return Fail(1, e.what());

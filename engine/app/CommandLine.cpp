@@ -1,17 +1,39 @@
 #include "engine/app/CommandLine.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/platform/HttpClient.h"
 
 namespace engine {
 namespace {
+// A whole number within [min, max]; a number beyond the type is "out of range" as well.
 template <typename T>
-T Number(const std::string& flag, const std::string& v) {
+T Number(const std::string& flag, const std::string& v, T min = std::numeric_limits<T>::min(), T max = std::numeric_limits<T>::max()) {
     T out{};
     auto r = std::from_chars(v.data(), v.data() + v.size(), out);
-    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) throw std::invalid_argument(flag + " expects a number, got '" + v + "'");
+    bool whole = r.ptr == v.data() + v.size() && !v.empty();
+    if (r.ec == std::errc::result_out_of_range && whole) out = v[0] == '-' ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    else if (r.ec != std::errc() || !whole) throw std::invalid_argument(flag + " expects a number, got '" + v + "'");
+    if (r.ec == std::errc::result_out_of_range || out < min || out > max)
+        throw std::invalid_argument(fmt::format("{} {} is out of range ({} to {})", flag, v, min, max));
+    return out;
+}
+
+// A finite number within [min, max]: NaN and infinities never end a run, a frame time that
+// small never advances one.
+double Seconds(const std::string& flag, const std::string& v, double min, double max) {
+    double out = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    bool whole = r.ptr == v.data() + v.size() && !v.empty();
+    if (!whole || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        throw std::invalid_argument(flag + " expects a number, got '" + v + "'");
+    if (r.ec == std::errc::result_out_of_range || !std::isfinite(out) || out < min || out > max)
+        throw std::invalid_argument(fmt::format("{} {} is out of range ({} to {} seconds)", flag, v, min, max));
     return out;
 }
 }  // namespace
@@ -32,6 +54,7 @@ const char* CommandLine::Usage() {
            "  --answer right|wrong|random   the bot's answers\n"
            "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
            "  --check-content       validate the content tree and exit\n"
+           "  --print-schema        write the content format's JSON Schema (draft 7) to standard output\n"
            "  --net-time-url URL    address asked for the network time\n"
            "  --size WxH            window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
@@ -55,20 +78,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         };
         if (a == "--headless") c.headless = true;
         else if (a == "--frames") {
-            c.frames = Number<int>(a, value());
-            if (*c.frames < 0) throw std::invalid_argument("--frames must not be negative");
-        } else if (a == "--seconds") c.seconds = Number<double>(a, value());
-        else if (a == "--fixed-dt") {
-            c.fixedDt = Number<double>(a, value());
-            if (*c.fixedDt <= 0) throw std::invalid_argument("--fixed-dt must be positive");
-        } else if (a == "--seed") c.seed = Number<unsigned long long>(a, value());
+            c.frames = Number<int>(a, value(), 0);
+        } else if (a == "--seconds") c.seconds = Seconds(a, value(), 0, kMaxSeconds);
+        else if (a == "--fixed-dt") c.fixedDt = Seconds(a, value(), kMinFixedDt, kMaxFixedDt);
+        else if (a == "--seed") c.seed = Number<unsigned long long>(a, value());
         else if (a == "--save-dir") c.saveDir = value();
         else if (a == "--content") c.contentDir = value();
         else if (a == "--screenshot") c.screenshot = value();
         else if (a == "--autoplay") c.autoplay = true;
         else if (a == "--levels") {
-            c.levels = Number<int>(a, value());
-            if (*c.levels < 1) throw std::invalid_argument("--levels must be at least 1");
+            c.levels = Number<int>(a, value(), 1);
         } else if (a == "--levels-only") c.levelsOnly = true;
         else if (a == "--answer") {
             c.answer = value();
@@ -76,6 +95,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--answer takes right, wrong or random");
         } else if (a == "--debug") c.debugClasses.push_back(value());
         else if (a == "--check-content") c.checkContent = true;
+        else if (a == "--print-schema") c.printSchema = true;
         else if (a == "--net-time-url") {
             c.netTimeUrl = value();
             if (!HttpClient::IsHttpUrl(c.netTimeUrl))
@@ -85,15 +105,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             std::string v = value();
             size_t x = v.find('x');
             if (x == std::string::npos) throw std::invalid_argument("--size expects WxH, got '" + v + "'");
-            c.width = Number<int>(a, v.substr(0, x));
-            c.height = Number<int>(a, v.substr(x + 1));
-            if (c.width <= 0 || c.height <= 0) throw std::invalid_argument("--size must be positive");
+            c.width = Number<int>(a, v.substr(0, x), 1, kMaxSize);
+            c.height = Number<int>(a, v.substr(x + 1), 1, kMaxSize);
         } else if (a == "--scene") {
             c.scene = value();
             if (c.scene.empty()) throw std::invalid_argument("--scene needs a scene name or index");
         } else if (a == "--level") {
-            c.level = Number<int>(a, value());
-            if (*c.level < 1) throw std::invalid_argument("--level must be at least 1");
+            c.level = Number<int>(a, value(), 1);
         } else if (a == "--screenshots") c.screenshotsDir = value();
         else if (a == "--watch") c.watch = true;
         else if (a == "--edit") c.edit = value();

@@ -21,6 +21,7 @@ struct CommandLine {
     std::string answer = "right";
     std::vector<std::string> debugClasses;
     bool checkContent = false;
+    bool printSchema = false;
     std::string netTimeUrl;
     bool fullscreen = false;
     int width = 540, height = 960;
@@ -37,6 +38,12 @@ struct CommandLine {
     std::string edit;
     std::vector<std::string> runCommands;  // 'Node/Path:Script.Command', in order
     bool save = false;
+
+    // Sound ranges of the numeric flags; values outside them are refused with the range.
+    static constexpr double kMinFixedDt = 1e-6;  // seconds; smaller frame times never get anywhere
+    static constexpr double kMaxFixedDt = 60;
+    static constexpr double kMaxSeconds = 1e9;  // about 30 years of game time
+    static constexpr int kMaxSize = 16384;      // pixels per side
 
     // Throws std::invalid_argument with the reason.
     static CommandLine Parse(const std::vector<std::string>& args);

@@ -5,10 +5,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
+#include <thread>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/App.h"
+#include "engine/app/FramePacer.h"
 #include "engine/app/Headless.h"
 #include "engine/app/ImGuiLayer.h"
 #include "engine/app/Inspector.h"
@@ -161,9 +162,19 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         return Vec2(x * sx, static_cast<float>(dh) - y * sy);
     };
 
+    // The display's refresh rate paces the loop when the swap does not wait for it.
+    SDL_DisplayMode mode{};
+    const int refreshHz = SDL_GetWindowDisplayMode(win, &mode) == 0 ? mode.refresh_rate : 0;
+    FramePacer pacer(refreshHz);
+    if (g_debug)
+        Log::InfoF("Window: display refresh {} Hz; frames at most every {:.2f} ms", refreshHz,
+                   std::chrono::duration<double, std::milli>(pacer.period()).count());
+
     bool focused = true;
     bool saveShot = false;
-    std::optional<SDL_FingerID> finger;
+    // The one touch that drives the pointer; further fingers are ignored until it lifts.
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
     FrameTimeOverlay overlay;
     Inspector inspector;
     ImGuiLayer imgui;
@@ -214,19 +225,20 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
                         Input::InjectPointerMove(toEngine(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                     break;
                 case SDL_FINGERDOWN:
-                    if (!finger) {
+                    if (!fingerDown) {
+                        fingerDown = true;
                         finger = ev.tfinger.fingerId;
                         Input::InjectPointerDown({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
                     }
                     break;
                 case SDL_FINGERMOTION:
-                    if (finger && *finger == ev.tfinger.fingerId)
+                    if (fingerDown && finger == ev.tfinger.fingerId)
                         Input::InjectPointerMove({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
                     break;
                 case SDL_FINGERUP:
-                    if (finger && *finger == ev.tfinger.fingerId) {
+                    if (fingerDown && finger == ev.tfinger.fingerId) {
                         Input::InjectPointerUp({ev.tfinger.x * static_cast<float>(dw), (1 - ev.tfinger.y) * static_cast<float>(dh)});
-                        finger.reset();
+                        fingerDown = false;
                     }
                     break;
                 case SDL_KEYDOWN:
@@ -277,6 +289,8 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
             imgui.EndFrame();
         }
         SDL_GL_SwapWindow(win);
+        if (auto sleep = pacer.Wait(std::chrono::steady_clock::now()); sleep > std::chrono::steady_clock::duration::zero())
+            std::this_thread::sleep_for(sleep);
         if (g_debug && !firstShown)
             Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(),
                        contextMs);

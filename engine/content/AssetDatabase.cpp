@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -28,6 +30,62 @@ public:
 
 private:
     std::string file_;
+};
+// A first pass over the text that builds nothing and stops at the first value nested too deep,
+// naming its JSON path. Any other fault is left to the real parse, which reports it.
+class DepthCheck : public nlohmann::json_sax<Json> {
+public:
+    explicit DepthCheck(int limit) : limit_(limit) {}
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        if (!frames_.empty()) frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool tooDeep() const { return tooDeep_; }
+    std::string Path() const {
+        std::string p;
+        for (const Frame& f : frames_) p += "/" + (f.array ? std::to_string(f.index - 1) : f.key);
+        return p.empty() ? "/" : p;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        size_t index = 0;
+        std::string key;
+    };
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+        return true;
+    }
+    bool Open(bool array) {
+        Value();
+        if (static_cast<int>(frames_.size()) >= limit_) {
+            tooDeep_ = true;
+            return false;
+        }
+        frames_.push_back({array});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        return true;
+    }
+    int limit_;
+    bool tooDeep_ = false;
+    std::vector<Frame> frames_;
 };
 }  // namespace
 
@@ -70,16 +128,34 @@ Json AssetDatabase::ReadJson(const std::string& path) {
     if (!in) throw ContentError({path + ": /: file not found or unreadable (content root " + Root().string() + ")"});
     std::stringstream ss;
     ss << in.rdbuf();
+    return ParseJson(ss.str(), path);
+}
+
+Json AssetDatabase::ParseJson(const std::string& text, const std::string& path) {
+    DepthCheck depth(kMaxJsonDepth);
+    Json::sax_parse(text, &depth, nlohmann::detail::input_format_t::json, false);
+    if (depth.tooDeep()) {
+        std::string where = depth.Path();
+        // The path of a value so deep is mostly repetition: its start and end say where it is.
+        if (where.size() > 160) where = where.substr(0, 80) + "/.../" + where.substr(where.size() - 40);
+        throw ContentError({fmt::format("{}: {}: nested deeper than {} levels", path, where, kMaxJsonDepth)});
+    }
     try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) { throw ContentError({path + ": /: malformed JSON: " + e.what()}); }
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        // Parse errors and numbers out of range (1e400) alike.
+        throw ContentError({path + ": /: malformed JSON: " + e.what()});
+    }
 }
 
 Asset* AssetDatabase::Load(const std::string& path) {
     NoteUse(path);
     if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
-    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
-        throw ContentError({path + ": /: the asset refers to itself through other assets"});
+    if (auto at = std::find(loading_.begin(), loading_.end(), path); at != loading_.end()) {
+        std::string chain;
+        for (auto it = at; it != loading_.end(); ++it) chain += *it + " -> ";
+        throw ContentError({path + ": /: the asset refers to itself through other assets: " + chain + path});
+    }
     std::string ext = std::filesystem::path(path).extension().string();
     Json json;
     const Json* jp = nullptr;

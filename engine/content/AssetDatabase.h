@@ -58,6 +58,10 @@ public:
     static Asset* LoadForField(const std::string& path, std::vector<std::string>& nested);
     // Parses a JSON file of the content tree; throws ContentError.
     static Json ReadJson(const std::string& path);
+    // The same for text already read; `path` names it in errors. Nesting deeper than
+    // kMaxJsonDepth is refused before any tree is built, so no walk over content recurses deeper.
+    static Json ParseJson(const std::string& text, const std::string& path);
+    static constexpr int kMaxJsonDepth = 256;
 
     // ---- live reload ----
     // Every loaded asset built from one of these files, or from an asset that was (loads and

@@ -1,5 +1,6 @@
 // Instantiate: a deep copy through the scripts' field descriptions, with references
 // that point into the original tree re-pointed into the copy.
+#include "engine/content/NodeTemplate.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 
@@ -13,6 +14,7 @@ std::unique_ptr<Node> CloneNodes(const Node& src, CloneMap& map, std::vector<std
     n->SetTag(src.tag());
     n->layer = src.layer;
     n->hideFlags = src.hideFlags;
+    n->instanceOf = src.instanceOf;
     n->transform.SetLocalPosition(src.transform.localPosition());
     n->transform.SetLocalRotation(src.transform.localRotation());
     n->transform.SetLocalScale(src.transform.localScale());
@@ -30,7 +32,18 @@ std::unique_ptr<Node> CloneNodes(const Node& src, CloneMap& map, std::vector<std
     return n;
 }
 
+std::unique_ptr<Node> CopyTree(const Node& original) {
+    CloneMap map;
+    std::vector<std::pair<Script*, const Script*>> scripts;
+    std::unique_ptr<Node> copy = CloneNodes(original, map, scripts);
+    for (auto& [dst, src] : scripts)
+        for (auto& f : src->Type().fields) f.copy(*dst, *src, map);
+    return copy;
+}
+
 }  // namespace
+
+std::unique_ptr<Node> NodeTemplate::MakeCopy() const { return root_ ? CopyTree(*root_) : nullptr; }
 
 Node* Engine::Instantiate(const Node& original, Node* parent) {
     CloneMap map;

@@ -1,5 +1,8 @@
 #pragma once
 // How each field type loads, saves and copies. Specialise FieldTraits<T> for a new type.
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -16,18 +19,45 @@ namespace engine {
 // Converts a JSON argument to the kind an operation takes; throws ContentFieldError.
 OpArg ParseOpArg(const Json& j, OpArgKind kind);
 
+// A value quoted in an error message: at most `maxChars` of its JSON text.
+std::string JsonExcerpt(const Json& j, size_t maxChars = 60);
+
 template <typename T, typename Enable = void>
 struct FieldTraits;  // undefined: a field of an unsupported type fails to compile
 
+// The JSON Schema of a field type's values (--print-schema): a type's own Schema() when it has
+// one, else one by its kind; references and colours point into the schema's definitions.
+template <typename T>
+Json SchemaOf();
+Json SchemaForKind(FieldKind kind);
+
 namespace detail {
 inline const Json& Expect(const Json& j, bool ok, const char* what) {
-    if (!ok) throw ContentFieldError(std::string("expected ") + what + ", got " + j.dump());
+    if (!ok) throw ContentFieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j));
     return j;
 }
 inline float Num(const Json& j) {
     Expect(j, j.is_number(), "a number");
-    return j.get<float>();
+    float v = j.get<float>();
+    if (!std::isfinite(v)) throw ContentFieldError("expected a finite number (within +-3.4e38), got " + JsonExcerpt(j));
+    return v;
 }
+// A whole number that fits in T.
+template <typename T>
+T Whole(const Json& j, const char* what) {
+    Expect(j, j.is_number_integer(), what);
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                       : j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                                             j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max());
+    if (!fits) throw ContentFieldError(std::string("expected ") + what + ", got " + JsonExcerpt(j) + ", which is out of range");
+    return static_cast<T>(j.get<int64_t>());
+}
+// Numbers as the saver writes them, so that a saved file loads and saves back to the same
+// text: a float as its shortest decimal (0.3, not 0.30000001192092896), whole values without a
+// fraction, angles to 4 decimals (the Euler angles of a quaternion are only that exact).
+Json FloatJson(float v);
+Json DoubleJson(double v);
+Json AngleJson(float degrees);
 template <int N>
 void Floats(const Json& j, float* out) {
     Expect(j, j.is_array() && j.size() == N, N == 2 ? "an array of 2 numbers" : N == 3 ? "an array of 3 numbers" : "an array of 4 numbers");
@@ -47,10 +77,7 @@ template <>
 struct FieldTraits<int> {
     static constexpr FieldKind kind = FieldKind::Int;
     static const char* Name() { return "int"; }
-    static void Load(int& v, const Json& j, LoadContext&) {
-        detail::Expect(j, j.is_number_integer(), "an integer");
-        v = j.get<int>();
-    }
+    static void Load(int& v, const Json& j, LoadContext&) { v = detail::Whole<int>(j, "an integer"); }
     static Json Save(const int& v, SaveContext&) { return v; }
     static void Copy(int& d, const int& s, const CloneMap&) { d = s; }
 };
@@ -59,7 +86,7 @@ struct FieldTraits<float> {
     static constexpr FieldKind kind = FieldKind::Float;
     static const char* Name() { return "float"; }
     static void Load(float& v, const Json& j, LoadContext&) { v = detail::Num(j); }
-    static Json Save(const float& v, SaveContext&) { return v; }
+    static Json Save(const float& v, SaveContext&) { return detail::FloatJson(v); }
     static void Copy(float& d, const float& s, const CloneMap&) { d = s; }
 };
 template <>
@@ -67,7 +94,7 @@ struct FieldTraits<double> {
     static constexpr FieldKind kind = FieldKind::Double;
     static const char* Name() { return "double"; }
     static void Load(double& v, const Json& j, LoadContext&) { v = detail::Expect(j, j.is_number(), "a number").get<double>(); }
-    static Json Save(const double& v, SaveContext&) { return v; }
+    static Json Save(const double& v, SaveContext&) { return detail::DoubleJson(v); }
     static void Copy(double& d, const double& s, const CloneMap&) { d = s; }
 };
 template <>
@@ -82,10 +109,7 @@ template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Enum;
     static const char* Name() { return "enum"; }
-    static void Load(E& v, const Json& j, LoadContext&) {
-        detail::Expect(j, j.is_number_integer(), "an integer (enum value)");
-        v = static_cast<E>(j.get<int>());
-    }
+    static void Load(E& v, const Json& j, LoadContext&) { v = static_cast<E>(detail::Whole<int>(j, "an integer (enum value)")); }
     static Json Save(const E& v, SaveContext&) { return static_cast<int>(v); }
     static void Copy(E& d, const E& s, const CloneMap&) { d = s; }
 };
@@ -94,7 +118,7 @@ struct FieldTraits<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
     static const char* Name() { return "Vec2"; }
     static void Load(Vec2& v, const Json& j, LoadContext&) { detail::Floats<2>(j, &v.x); }
-    static Json Save(const Vec2& v, SaveContext&) { return Json::array({v.x, v.y}); }
+    static Json Save(const Vec2& v, SaveContext&) { return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y)}); }
     static void Copy(Vec2& d, const Vec2& s, const CloneMap&) { d = s; }
 };
 template <>
@@ -102,7 +126,9 @@ struct FieldTraits<Vec3> {
     static constexpr FieldKind kind = FieldKind::Vec3;
     static const char* Name() { return "Vec3"; }
     static void Load(Vec3& v, const Json& j, LoadContext&) { detail::Floats<3>(j, &v.x); }
-    static Json Save(const Vec3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+    static Json Save(const Vec3& v, SaveContext&) {
+        return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y), detail::FloatJson(v.z)});
+    }
     static void Copy(Vec3& d, const Vec3& s, const CloneMap&) { d = s; }
 };
 template <>
@@ -110,7 +136,9 @@ struct FieldTraits<Vec4> {
     static constexpr FieldKind kind = FieldKind::Vec4;
     static const char* Name() { return "Vec4"; }
     static void Load(Vec4& v, const Json& j, LoadContext&) { detail::Floats<4>(j, &v.x); }
-    static Json Save(const Vec4& v, SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static Json Save(const Vec4& v, SaveContext&) {
+        return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y), detail::FloatJson(v.z), detail::FloatJson(v.w)});
+    }
     static void Copy(Vec4& d, const Vec4& s, const CloneMap&) { d = s; }
 };
 // Quaternions are written as Euler degrees (see Math.h for the order).
@@ -125,7 +153,7 @@ struct FieldTraits<Quat> {
     }
     static Json Save(const Quat& v, SaveContext&) {
         Vec3 e = math::ToEuler(v);
-        return Json::array({e.x, e.y, e.z});
+        return Json::array({detail::AngleJson(e.x), detail::AngleJson(e.y), detail::AngleJson(e.z)});
     }
     static void Copy(Quat& d, const Quat& s, const CloneMap&) { d = s; }
 };
@@ -190,7 +218,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
             return;
         }
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-            throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + j.dump());
+            throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(j));
         v = Ref<T>(ctx.LoadAsset<T>(j["asset"].get<std::string>()));
     }
     static Json Save(const Ref<T>& v, SaveContext&) { return SaveAssetRef(v.get()); }
@@ -211,6 +239,7 @@ struct FieldTraits<std::vector<T>> {
             } catch (const ContentFieldError& e) { throw ContentFieldError("[" + std::to_string(i) + "]: " + e.what()); }
         }
     }
+    static Json Schema() { return {{"type", "array"}, {"items", SchemaOf<T>()}}; }
     static Json Save(const std::vector<T>& v, SaveContext& ctx) {
         Json a = Json::array();
         for (auto& e : v) a.push_back(FieldTraits<T>::Save(e, ctx));
@@ -232,12 +261,14 @@ public:
         std::function<void(S&, const Json&, LoadContext&)> load;
         std::function<Json(const S&, SaveContext&)> save;
         std::function<void(S&, const S&, const CloneMap&)> copy;
+        std::function<Json()> schema;
     };
     template <typename M>
     StructBuilder& Field(const char* name, M S::*member) {
         entries.push_back({name, [member](S& s, const Json& j, LoadContext& c) { FieldTraits<M>::Load(s.*member, j, c); },
                            [member](const S& s, SaveContext& c) { return FieldTraits<M>::Save(s.*member, c); },
-                           [member](S& d, const S& s, const CloneMap& m) { FieldTraits<M>::Copy(d.*member, s.*member, m); }});
+                           [member](S& d, const S& s, const CloneMap& m) { FieldTraits<M>::Copy(d.*member, s.*member, m); },
+                           [] { return SchemaOf<M>(); }});
         return *this;
     }
     std::vector<Entry> entries;
@@ -269,6 +300,11 @@ struct FieldTraits<S, std::void_t<decltype(S::DescribeStruct)>> {
             if (!known) throw ContentFieldError("unknown field '" + it.key() + "'");
         }
     }
+    static Json Schema() {
+        Json props = Json::object();
+        for (auto& e : Desc().entries) props[e.name] = e.schema();
+        return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+    }
     static Json Save(const S& v, SaveContext& ctx) {
         Json o = Json::object();
         for (auto& e : Desc().entries) o[e.name] = e.save(v, ctx);
@@ -278,5 +314,11 @@ struct FieldTraits<S, std::void_t<decltype(S::DescribeStruct)>> {
         for (auto& e : Desc().entries) e.copy(d, s, m);
     }
 };
+
+template <typename T>
+Json SchemaOf() {
+    if constexpr (requires { FieldTraits<T>::Schema(); }) return FieldTraits<T>::Schema();
+    else return SchemaForKind(FieldTraits<T>::kind);
+}
 
 }  // namespace engine

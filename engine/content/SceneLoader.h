@@ -6,6 +6,14 @@
 //     "children": [ ... ] }
 // A scene file: { "kind": "scene", "name": "Main", "roots": [ nodes ] }
 // A template file: { "kind": "template", "root": node }
+// A node entry may instead be an instance of a template file, with overrides of what lies inside:
+//   { "instance": "templates/figures/groom.json", "name": "Groom", "active": true,
+//     "transform": { "position": [..], "rotation": [..], "scale": [..] },
+//     "overrides": [ { "path": "ArmL", "transform": { "rotation": [0, 0, -40] } },
+//                    { "path": "Head/Mouth", "active": false },
+//                    { "path": "", "script": "Animator", "field": "controller", "value": {..} },
+//                    { "path": "", "script": "Animator", "enabled": false },
+//                    { "path": "Head", "children": [ nodes ] }, { "path": "", "scripts": [ scripts ] } ] }
 // A project file: { "scenes": [ "scenes/main.json", ... ] }
 #include <memory>
 #include <string>
@@ -25,7 +33,7 @@ public:
     // Reads project.json and installs the engine's scene builder. Throws ContentError.
     static std::vector<std::string> InstallProject(const std::string& projectFile = "project.json");
 
-    // Writes a tree back in the same format (authoring tools, round trips).
+    // Writes a tree back in the same format (authoring tools, round trips); see SceneSaver.
     static Json SaveNode(const Node& n);
     static Json SaveScene(const Scene& s);
     // Validates every JSON asset and scene under the content root; returns the error lines.

@@ -40,6 +40,7 @@ public:
             FieldTraits<M>::Copy(Self(dst).*member, Self(src).*member, m);
         };
         d.address = [member](Script& s) -> void* { return static_cast<void*>(&(Self(s).*member)); };
+        d.schema = [] { return SchemaOf<M>(); };
         if constexpr (std::is_same_v<M, float> || std::is_same_v<M, int> || std::is_same_v<M, double> || std::is_same_v<M, bool>) {
             d.setNumber = [member](Script& s, float v) {
                 if constexpr (std::is_same_v<M, bool>) Self(s).*member = v > 0.5f;
@@ -54,6 +55,17 @@ public:
                 return *this;
             }
         info_.fields.push_back(std::move(d));
+        return *this;
+    }
+
+    // The sound range of the field declared last (numbers only): `t.Field("reward", &C::reward).Range(0, 1e9)`.
+    TypeBuilder& Range(double min, double max) {
+        if (!info_.fields.empty()) {
+            FieldDesc& f = info_.fields.back();
+            f.hasRange = true;
+            f.min = min;
+            f.max = max;
+        }
         return *this;
     }
 

@@ -31,6 +31,9 @@ public:
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     int layer = 0;
+    // The template file this node's subtree was instanced from ("templates/figures/groom.json"),
+    // so that the saver writes it back as an instance with its overrides; empty otherwise.
+    std::string instanceOf;
 
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return scene_ == nullptr; }

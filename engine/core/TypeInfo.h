@@ -58,9 +58,14 @@ struct FieldDesc {
     std::function<void(Script&, float)> setNumber;
     std::function<float(const Script&)> getNumber;
     std::function<void*(Script&)> address;
+    std::function<Json()> schema;  // JSON Schema of the values (--print-schema)
     // A list of asset references whose broken entries are logged and left empty instead of
     // failing the whole file (a catalogue keeps its other entries playable).
     bool failedAssetsLeaveEmpty = false;
+    // The sound range of a number field, inclusive (TypeBuilder::Range); the loader refuses
+    // values outside it. Unset: any finite value of the field's type.
+    bool hasRange = false;
+    double min = 0, max = 0;
 };
 
 // An operation takes at most one argument: an int, float, bool, text or 3-vector.

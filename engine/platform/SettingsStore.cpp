@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -38,12 +39,14 @@ bool IsDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-int CommitHook(void* stats) {
-    ++static_cast<SettingsStore::Stats*>(stats)->transactions;
+}  // namespace
+
+int SettingsStoreCommitHook(void* self) {
+    auto* store = static_cast<SettingsStore*>(self);
+    if (store->failCommits_) return 1;  // SQLite rolls the transaction back
+    ++store->stats_.transactions;
     return 0;  // let the commit go ahead
 }
-
-}  // namespace
 
 SettingsStore::SettingsStore() = default;
 
@@ -57,6 +60,9 @@ bool SettingsStore::Open(const std::filesystem::path& dir) {
     dirty_.clear();
     deleteAll_ = false;
     commitErrorLogged_ = false;
+    lastCommitFailed_ = false;
+    lastCommitError_.clear();
+    readOnly_ = false;
     path_ = dir / kFileName;
 
     std::error_code ec;
@@ -85,16 +91,45 @@ bool SettingsStore::Open(const std::filesystem::path& dir) {
     if (r == OpenResult::Ok && sqlite3_db_readonly(db_, "main") == 1) {
         // The values were read; changes are kept for this run only.
         CloseFile();
-        GoMemoryOnly(fmt::format("{} is read-only", path_.string()));
+        readOnly_ = true;
+        Log::WarningF("settings store: {} is read-only; progress is shown, but changes will not be kept", path_.string());
         return false;
     }
     if (r != OpenResult::Ok) {
         CloseFile();
         values_.clear();
+        // A save that exists but cannot be written (read-only folder or mount) is still the
+        // player's progress: show it rather than starting over.
+        std::error_code existsError;
+        std::string readOnlyReason;
+        if (std::filesystem::exists(path_, existsError) && OpenReadOnly(readOnlyReason)) {
+            readOnly_ = true;
+            Log::WarningF("settings store: cannot open {} for writing ({}); progress is shown, but changes will not be kept",
+                          path_.string(), reason);
+            return false;
+        }
+        values_.clear();
         GoMemoryOnly(fmt::format("cannot use {}: {}", path_.string(), reason));
         return false;
     }
     return true;
+}
+
+bool SettingsStore::OpenReadOnly(std::string& reason) {
+    // Read-only first; a WAL file whose shared-memory index cannot be made is then read as an
+    // immutable file (a cleanly closed store has no WAL left to miss).
+    for (const char* form : {"file:{}?mode=ro", "file:{}?immutable=1"}) {
+        std::string uri = fmt::format(fmt::runtime(form), path_.string());
+        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        bool ok = rc == SQLITE_OK && sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  LoadValues(reason);
+        if (rc != SQLITE_OK || !ok) reason = ErrorText(db_);
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        if (ok) return true;
+        values_.clear();
+    }
+    return false;
 }
 
 SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
@@ -195,7 +230,7 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
     if (!PrepareStatements(reason)) return OpenResult::Unusable;
     if (!LoadValues(reason)) return IsDamageCode(sqlite3_errcode(db_)) ? OpenResult::Damaged : OpenResult::Unusable;
     sqlite3_busy_timeout(db_, 0);
-    sqlite3_commit_hook(db_, CommitHook, &stats_);
+    sqlite3_commit_hook(db_, SettingsStoreCommitHook, this);
     return OpenResult::Ok;
 }
 
@@ -336,6 +371,20 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
     Put(key, Value(std::in_place_type<std::string>, value));
 }
 
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (auto& [key, value] : values_) {
+        std::string text;
+        if (const int* i = std::get_if<int>(&value)) text = std::to_string(*i);
+        else if (const float* f = std::get_if<float>(&value)) text = FormatDouble(*f);
+        else text = std::get<std::string>(value);
+        out.push_back({key, KindName(value.index()), std::move(text)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
+
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
@@ -445,13 +494,22 @@ bool SettingsStore::Commit() {
         ++stats_.failedCommits;
         if (!commitErrorLogged_) Log::ErrorF("settings store: cannot save to {}: {}; will retry", path_.string(), reason);
         commitErrorLogged_ = true;
+        lastCommitFailed_ = true;
+        lastCommitError_ = reason;
         return false;
     }
     stats_.rowsWritten += sqlite3_total_changes64(db_) - changesBefore;
     dirty_.clear();
     deleteAll_ = false;
-    if (commitErrorLogged_) Log::InfoF("settings store: saving to {} works again", path_.string());
+    if (commitErrorLogged_) {
+        Log::InfoF("settings store: saving to {} works again", path_.string());
+        // The failed attempts may have left the write-ahead file long; fold it back into the
+        // database and cut it to nothing now that there is room again.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     commitErrorLogged_ = false;
+    lastCommitFailed_ = false;
+    lastCommitError_.clear();
     return true;
 }
 
@@ -495,18 +553,6 @@ void SettingsStore::ResetCurrent() { g_current.reset(); }
 
 void SettingsStore::CommitCurrent() {
     if (g_current) g_current->Commit();
-}
-
-std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
-    std::vector<Entry> out;
-    out.reserve(values_.size());
-    for (auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int>(&v)) out.push_back({k, "int", std::to_string(*i)});
-        else if (auto* f = std::get_if<float>(&v)) out.push_back({k, "float", FormatDouble(*f)});
-        else out.push_back({k, "string", std::get<std::string>(v)});
-    }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    return out;
 }
 
 }  // namespace engine

@@ -37,11 +37,19 @@ public:
 
     // Opens (or creates) dir/prefs.sqlite3 and loads every value. A damaged file is moved aside
     // to prefs.sqlite3.damaged-<unix time> and the store starts empty; a directory that cannot
-    // be used leaves the store in memory only. Both are logged once. Returns true when file-backed.
+    // be used leaves the store in memory only. Both are logged once. A file that can be read but
+    // not written (read-only folder or mount) is read, and changes are kept for this run only,
+    // with one warning. Returns true when file-backed.
     bool Open(const std::filesystem::path& dir);
     // Commits, then detaches from the file; the values stay readable in memory.
     void Close();
     bool IsPersistent() const { return db_ != nullptr; }
+    // The values came from a file that could not be opened for writing.
+    bool IsReadOnly() const { return readOnly_; }
+    // The last commit failed and its writes are still pending (a full disk, a vanished folder):
+    // progress made since then is in memory only until a commit succeeds.
+    bool SavingFails() const { return db_ != nullptr && lastCommitFailed_ && PendingCount() > 0; }
+    const std::string& LastCommitError() const { return lastCommitError_; }
     const std::filesystem::path& FilePath() const { return path_; }
 
     void SetInt(std::string_view key, int value);
@@ -68,12 +76,14 @@ public:
     // the store keeps the old one, as a store that refused the write would).
     void SetFailWrites(bool on) { failWrites_ = on; }
     bool FailWrites() const { return failWrites_; }
+    // Fault injection in the write path: while on, every COMMIT is turned into a rollback by
+    // SQLite itself (as a full disk would make it fail), so the retry path is the real one.
+    void SetFailCommits(bool on) { failCommits_ = on; }
 
-    // Every key with its kind ("int", "float", "string") and value as text, sorted by key.
+    // Every key with its kind and value as text ("int", "7"), sorted by key: a stable picture
+    // of the store for tests and tools, independent of the hash map's order.
     struct Entry {
-        std::string key;
-        std::string kind;
-        std::string value;
+        std::string key, kind, value;
     };
     std::vector<Entry> Entries() const;
 
@@ -105,6 +115,7 @@ private:
     enum class OpenResult { Ok, Damaged, Unusable };
 
     OpenResult OpenFile(std::string& reason);
+    bool OpenReadOnly(std::string& reason);
     bool PrepareStatements(std::string& reason);
     bool LoadValues(std::string& reason);
     bool MoveAside(std::string& movedTo, std::string& reason);
@@ -120,7 +131,11 @@ private:
     std::unordered_set<std::string, StringHash, std::equal_to<>> dirty_;  // set or deleted since the last commit
     bool deleteAll_ = false;                                              // DeleteAll since the last commit; runs before the dirty keys
     bool failWrites_ = false;
+    bool failCommits_ = false;
     bool commitErrorLogged_ = false;
+    bool lastCommitFailed_ = false;
+    bool readOnly_ = false;
+    std::string lastCommitError_;
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
@@ -132,6 +147,7 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAllStmt_ = nullptr;
     Stats stats_;
+    friend int SettingsStoreCommitHook(void*);
 };
 
 }  // namespace engine

@@ -210,9 +210,16 @@ unsigned GlDevice::TextureName(Texture& t) {
     if (!t.gpuTexture) glGenTextures(1, &t.gpuTexture);
     glBindTexture(GL_TEXTURE_2D, t.gpuTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    bool rgba = t.format() == TextureFormat::RGBA32;
-    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                 t.data().data());
+    if (t.format() == TextureFormat::Alpha8) {
+        // A quarter of the memory of RGBA; the swizzle makes it sample as white with alpha.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE, t.data().data());
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        bool rgba = t.format() == TextureFormat::RGBA32;
+        glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                     t.data().data());
+    }
     bool linear = t.filterMode == FilterMode::Bilinear;
     if (t.mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

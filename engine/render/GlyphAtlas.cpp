@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -22,13 +23,11 @@ GlyphAtlas& GlyphAtlas::Shared() {
     return *atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::RGBA32, false)) {
+GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::Alpha8, false)) {
     texture_->SetName("GlyphAtlas");
-    // White everywhere; glyph coverage lives in alpha.
-    auto& d = texture_->mutableData();
-    for (size_t i = 0; i < d.size(); i += 4) d[i] = d[i + 1] = d[i + 2] = 255, d[i + 3] = 0;
-    // One opaque texel for solid quads drawn from the same texture.
-    d[3] = 255;
+    // Coverage only (drawn as white with that alpha), starting empty; one opaque texel for solid
+    // quads drawn from the same texture.
+    texture_->mutableData()[0] = 255;
     texture_->Apply();
     ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
     if (!ttfReady_) Log::Error(std::string("text: SDL_ttf failed to start: ") + TTF_GetError());
@@ -72,8 +71,10 @@ int GlyphAtlas::Kerning(const std::string& file, int size, uint32_t a, uint32_t 
     return TTF_GetFontKerningSizeGlyphs32(f->font, a, b);
 }
 
+bool GlyphAtlas::FitsEmpty(int w, int h) { return w >= 0 && h >= 0 && w + 2 <= kSize && h + 2 <= kSize; }
+
 bool GlyphAtlas::Pack(int w, int h, int& x, int& y) {
-    if (w + 2 > kSize || h + 2 > kSize) return false;
+    if (!FitsEmpty(w, h)) return false;
     if (shelfX_ + w + 1 > kSize) {
         shelfY_ += shelfH_ + 1;
         shelfX_ = 1;
@@ -102,7 +103,18 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
             if (s) {
                 SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
                 SDL_FreeSurface(s);
-                if (rgba) {
+                if (rgba && !FitsEmpty(rgba->w, rgba->h)) {
+                    // Even an empty atlas cannot hold it: the glyph is skipped (its advance
+                    // still spaces the text), with one warning for the whole run.
+                    if (!oversizeWarned_)
+                        Log::WarningF(
+                            "text: a glyph of {}x{} pixels (font size {}) does not fit the {}-pixel glyph atlas; "
+                            "glyphs that large are not drawn",
+                            rgba->w, rgba->h, size, kSize);
+                    oversizeWarned_ = true;
+                    ++skippedCount_;
+                    SDL_FreeSurface(rgba);
+                } else if (rgba) {
                     int x = 0, y = 0;
                     if (!Pack(rgba->w, rgba->h, x, y)) {
                         // Full: start a fresh atlas; glyphs asked for later are packed again.
@@ -111,7 +123,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
                         shelfH_ = 0;
                         ++epoch_;
                         auto& d = texture_->mutableData();
-                        for (size_t i = 4; i < d.size(); i += 4) d[i + 3] = 0;
+                        std::fill(d.begin() + 1, d.end(), uint8_t{0});
                         Pack(rgba->w, rgba->h, x, y);
                     }
                     auto& d = texture_->mutableData();
@@ -122,7 +134,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
                         const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch;
                         int ty = y + (rgba->h - 1 - row);
                         for (int col = 0; col < rgba->w; ++col)
-                            d[(static_cast<size_t>(ty) * kSize + static_cast<size_t>(x + col)) * 4 + 3] = src[col * 4 + 3];
+                            d[static_cast<size_t>(ty) * kSize + static_cast<size_t>(x + col)] = src[col * 4 + 3];
                     }
                     SDL_UnlockSurface(rgba);
                     g.x = x;

@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs rasterised by SDL2_ttf once per (font file, pixel size, code point) and packed into
-// one texture, white with coverage in alpha. Text that repeats glyphs already packed costs no
+// one coverage texture (Alpha8: drawn as white with that alpha, a quarter of the memory of
+// RGBA, on the CPU and on the GPU). Text that repeats glyphs already packed costs no
 // rasterisation. Process-wide: fonts and glyphs outlive engines; the texture is rebuilt on the
 // GPU of each new context by the usual texture upload.
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
     uint64_t rasterisedCount() const { return rasterised_; }
     // When the atlas fills up it starts again empty; layouts built on the old one are stale.
     uint64_t epoch() const { return epoch_; }
+    // Glyphs too large for even an empty atlas; they are not drawn.
+    uint64_t skippedCount() const { return skippedCount_; }
 
     static constexpr int kSize = 1024;
 
@@ -46,6 +49,7 @@ private:
     GlyphAtlas();
     struct Font;
     Font* Open(const std::string& file, int size);
+    static bool FitsEmpty(int w, int h);
     bool Pack(int w, int h, int& x, int& y);
 
     std::unique_ptr<Texture> texture_;
@@ -54,6 +58,8 @@ private:
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
     uint64_t rasterised_ = 0;
     uint64_t epoch_ = 1;
+    uint64_t skippedCount_ = 0;
+    bool oversizeWarned_ = false;
     bool ttfReady_ = false;
 };
 

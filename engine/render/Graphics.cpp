@@ -42,7 +42,8 @@ void CpuCopy(const uint8_t* src, int sw, int sh, int bpp, RenderTexture& dest) {
             const uint8_t* s =
                 src + (static_cast<size_t>(sy) * static_cast<size_t>(sw) + static_cast<size_t>(sx)) * static_cast<size_t>(bpp);
             uint8_t* d = &dest.cpuPixels[(static_cast<size_t>(y) * static_cast<size_t>(dest.width) + static_cast<size_t>(x)) * 4];
-            std::memcpy(d, s, static_cast<size_t>(std::min(bpp, 4)));
+            if (bpp == 1) d[3] = s[0];  // coverage: white with that alpha
+            else std::memcpy(d, s, static_cast<size_t>(std::min(bpp, 4)));
         }
 }
 }  // namespace

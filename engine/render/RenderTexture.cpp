@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
@@ -24,7 +25,7 @@ int Dimension(const Json& j, const char* key) {
     if (!j.contains(key)) throw ContentFieldError(std::string("/") + key + ": missing");
     const Json& v = j[key];
     if (!v.is_number_integer() || v.get<int>() <= 0 || v.get<int>() > 8192)
-        throw ContentFieldError(std::string("/") + key + ": expected a whole number of pixels from 1 to 8192, got " + v.dump());
+        throw ContentFieldError(std::string("/") + key + ": expected a whole number of pixels from 1 to 8192, got " + JsonExcerpt(v));
     return v.get<int>();
 }
 
@@ -34,7 +35,7 @@ AssetKindRegistration renderTextureKind("renderTexture", [](const std::string&, 
     if (json->contains("depth")) {
         const Json& d = (*json)["depth"];
         if (!d.is_number_integer() || (d.get<int>() != 0 && d.get<int>() != 16 && d.get<int>() != 24 && d.get<int>() != 32))
-            throw ContentFieldError("/depth: expected 0, 16, 24 or 32, got " + d.dump());
+            throw ContentFieldError("/depth: expected 0, 16, 24 or 32, got " + JsonExcerpt(d));
         depth = d.get<int>();
     }
     return std::make_unique<RenderTexture>(w, h, depth);

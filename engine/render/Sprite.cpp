@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
 
 namespace engine {
@@ -62,7 +63,7 @@ void FieldTraits<Ref<Sprite>>::Load(Ref<Sprite>& v, const Json& j, LoadContext& 
         return;
     }
     if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + j.dump());
+        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(j));
     Asset* a = ctx.LoadAssetAny(j["asset"].get<std::string>());
     if (auto* s = dynamic_cast<Sprite*>(a)) {
         v = Ref<Sprite>(s);

@@ -46,6 +46,7 @@ Color Texture::GetPixel(int x, int y) const {
     y = std::clamp(y, 0, height_ - 1);
     const uint8_t* p =
         &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
+    if (format_ == TextureFormat::Alpha8) return {1, 1, 1, FromByte(p[0])};
     return {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), format_ == TextureFormat::RGBA32 ? FromByte(p[3]) : 1.0f};
 }
 
@@ -54,6 +55,10 @@ void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     uint8_t* p =
         &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * static_cast<size_t>(bytesPerPixel())];
+    if (format_ == TextureFormat::Alpha8) {
+        p[0] = ToByte(c.a);
+        return;
+    }
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
@@ -139,7 +144,8 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
             const uint8_t* s = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             uint8_t* d =
                 &pixels_[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * static_cast<size_t>(bpp)];
-            std::memcpy(d, s, static_cast<size_t>(bpp));
+            if (format_ == TextureFormat::Alpha8) d[0] = s[3];
+            else std::memcpy(d, s, static_cast<size_t>(bpp));
         }
 }
 
@@ -154,13 +160,21 @@ void AppendBytes(void* ctx, void* data, int size) {
 std::vector<uint8_t> Texture::EncodeToPNG() const {
     std::vector<uint8_t> out;
     if (!readable_ || width_ == 0 || height_ == 0) return out;
-    int stride = width_ * bytesPerPixel();
+    // Coverage is written as white with that alpha, as it is drawn.
+    std::vector<uint8_t> expanded;
+    if (format_ == TextureFormat::Alpha8) {
+        expanded.resize(pixels_.size() * 4, 255);
+        for (size_t i = 0; i < pixels_.size(); ++i) expanded[i * 4 + 3] = pixels_[i];
+    }
+    const std::vector<uint8_t>& px = format_ == TextureFormat::Alpha8 ? expanded : pixels_;
+    const int channels = format_ == TextureFormat::Alpha8 ? 4 : bytesPerPixel();
+    int stride = width_ * channels;
     // PNG rows run top-down; ours bottom-up.
-    std::vector<uint8_t> flipped(pixels_.size());
+    std::vector<uint8_t> flipped(px.size());
     for (int y = 0; y < height_; ++y)
         std::memcpy(&flipped[static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(stride)],
-                    &pixels_[static_cast<size_t>(y) * static_cast<size_t>(stride)], static_cast<size_t>(stride));
-    stbi_write_png_to_func(AppendBytes, &out, width_, height_, bytesPerPixel(), flipped.data(), stride);
+                    &px[static_cast<size_t>(y) * static_cast<size_t>(stride)], static_cast<size_t>(stride));
+    stbi_write_png_to_func(AppendBytes, &out, width_, height_, channels, flipped.data(), stride);
     return out;
 }
 
@@ -182,7 +196,12 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes) {
     if (!data) return false;
     width_ = w;
     height_ = h;
-    pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(want));
+    if (format_ == TextureFormat::Alpha8) {
+        pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = data[i * 4 + 3];
+    } else {
+        pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(want));
+    }
     stbi_image_free(data);
     readable_ = true;
     ++version_;

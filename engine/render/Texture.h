@@ -11,7 +11,8 @@
 
 namespace engine {
 
-enum class TextureFormat { RGBA32, RGB24 };
+// Alpha8: one byte of coverage per pixel, read and drawn as white with that alpha (glyphs).
+enum class TextureFormat { RGBA32, RGB24, Alpha8 };
 enum class FilterMode { Point, Bilinear };
 
 class Sprite;
@@ -26,7 +27,7 @@ public:
     int height() const { return height_; }
     TextureFormat format() const { return format_; }
     bool mipmaps() const { return mipmaps_; }
-    int bytesPerPixel() const { return format_ == TextureFormat::RGBA32 ? 4 : 3; }
+    int bytesPerPixel() const { return format_ == TextureFormat::RGBA32 ? 4 : format_ == TextureFormat::RGB24 ? 3 : 1; }
 
     // False once Apply(…, makeNoLongerReadable) dropped the CPU copy; pixel access then throws.
     bool readable() const { return readable_; }

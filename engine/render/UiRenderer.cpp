@@ -51,6 +51,15 @@ std::map<uint64_t, CachedLayout>& Layouts() {
     static std::map<uint64_t, CachedLayout> m;
     return m;
 }
+// Layouts of destroyed texts are dropped whenever the cache has doubled since the last sweep,
+// so levels that come and go do not leave their texts' glyph quads behind for the whole run.
+size_t g_sweepAt = 64;
+void SweepLayouts() {
+    auto& m = Layouts();
+    if (m.size() < g_sweepAt) return;
+    std::erase_if(m, [](const auto& e) { return !e.second.owner; });
+    g_sweepAt = std::max<size_t>(64, m.size() * 2);
+}
 
 // The pixel position of (u, v) in the rectangle given by its screen corners (BL, TL, TR, BR).
 struct Frame {
@@ -144,7 +153,12 @@ std::vector<Run> Parse(const std::string& s, bool rich, Color base) {
 }
 }  // namespace
 
-ENGINE_ON_RESET({ Layouts().clear(); });
+ENGINE_ON_RESET({
+    Layouts().clear();
+    g_sweepAt = 64;
+});
+
+size_t UiRenderer::CachedTextLayouts() { return Layouts().size(); }
 
 std::vector<Vec2> UiRenderer::FillPolygon(int method, int origin, float amount, bool clockwise) {
     amount = math::Clamp01(amount);
@@ -392,6 +406,7 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
                       box,
                       Color::White(),
                       GlyphAtlas::Shared().epoch()};
+        if (!Layouts().count(text->instanceId())) SweepLayouts();
         CachedLayout& cl = Layouts()[text->instanceId()];
         if (!cl.owner || !(cl.key == key)) {
             uint64_t before = GlyphAtlas::Shared().rasterisedCount();

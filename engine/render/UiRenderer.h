@@ -39,6 +39,8 @@ public:
     };
     // Lays a text out inside a w x h pixel rectangle (font size in pixels); cached by the caller.
     static std::vector<TextQuad> LayoutText(const Text& t, float pixelSize, Vec2 rectSize);
+    // Texts whose layout is cached (tests: the cache lets go of destroyed texts).
+    static size_t CachedTextLayouts();
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -22,12 +23,15 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize);
+    t.Field("screenMatchMode", &Canvas::screenMatchMode);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("constantScaleFactor", &Canvas::constantScaleFactor);
 }
 
-float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, float match) {
+float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, float match, ScreenMatchMode mode) {
     if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    if (mode == ScreenMatchMode::Expand) return std::min(screen.x / reference.x, screen.y / reference.y);
+    if (mode == ScreenMatchMode::Shrink) return std::max(screen.x / reference.x, screen.y / reference.y);
     const float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
     const float t = math::Clamp01(match);
     return std::exp2(lw + (lh - lw) * t);
@@ -183,7 +187,7 @@ void Canvas::UpdateFrame() {
         frameMatch_ = matchWidthOrHeight;
         frameScaleMode_ = scaleWithScreenSize;
         frameConstant_ = constantScaleFactor;
-        frameScale_ = scaleWithScreenSize ? ComputeScaleFactor(screen, referenceResolution, matchWidthOrHeight)
+        frameScale_ = scaleWithScreenSize ? ComputeScaleFactor(screen, referenceResolution, matchWidthOrHeight, screenMatchMode)
                                           : (constantScaleFactor > 0 ? constantScaleFactor : 1);
         frameSize_ = screen / frameScale_;
         frameStamp_ = RectTransform::NextStamp();

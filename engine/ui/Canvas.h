@@ -6,8 +6,11 @@
 // Scale: canvas units * scaleFactor() = screen pixels. With scaleWithScreenSize the factor fits
 // the reference resolution to the screen, blending the width and height fits geometrically:
 //   scaleFactor = 2 ^ lerp(log2(screenW / refW), log2(screenH / refH), matchWidthOrHeight)
-// so 0 keeps the reference width across the screen, 1 keeps the reference height. Without it,
-// constantScaleFactor is used. The canvas's own rectangle is the screen in canvas units.
+// so 0 keeps the reference width across the screen, 1 keeps the reference height. That is
+// screenMatchMode MatchWidthOrHeight; Expand takes the smaller of the two fits, so the whole
+// reference rectangle stays on any screen shape (the canvas grows along the longer side), and
+// Shrink the larger (the canvas never exceeds the reference; part of it may leave the screen).
+// Without scaleWithScreenSize, constantScaleFactor is used. The canvas's own rectangle is the screen in canvas units.
 //
 // The canvas drives its node's transform (keep the canvas node a root): overlay mode puts it at
 // the screen centre with scale (f, f, f), so the UI's world units are pixels; camera mode places
@@ -34,6 +37,7 @@ class Canvas : public Script {
     ENGINE_SCRIPT(Canvas)
 public:
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<CanvasCamera> worldCamera;  // camera mode: the camera that draws the canvas
@@ -41,10 +45,12 @@ public:
     int sortingOrder = 0;           // higher draws later (on top) and is hit first
     Vec2 referenceResolution{1080, 1920};
     bool scaleWithScreenSize = true;
-    float matchWidthOrHeight = 0;   // 0 = fit width, 1 = fit height
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0;   // MatchWidthOrHeight: 0 = fit width, 1 = fit height
     float constantScaleFactor = 1;  // used when scaleWithScreenSize is off
 
-    static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float matchWidthOrHeight);
+    static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float matchWidthOrHeight,
+                                    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
 
     // Current values (layout brought up to date first).
     float scaleFactor();

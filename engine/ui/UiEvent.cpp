@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/content/FieldTraits.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Log.h"
@@ -23,7 +24,7 @@ void LogListenerError(const char* what) { Log::Error(std::string("Exception in a
 
 PersistentCall LoadPersistentCall(const Json& j, LoadContext& ctx, OpArgKind eventArg) {
     static const std::set<std::string> keys = {"node", "script", "op", "arg"};
-    if (!j.is_object()) throw ContentFieldError("expected {\"node\", \"script\", \"op\", \"arg\"}, got " + j.dump());
+    if (!j.is_object()) throw ContentFieldError("expected {\"node\", \"script\", \"op\", \"arg\"}, got " + JsonExcerpt(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!keys.count(it.key())) throw ContentFieldError("unknown key '" + it.key() + "' in a bound call");
     auto text = [&](const char* key) {

@@ -1,5 +1,7 @@
 #include "game/data/CacheUtil.h"
 
+#include <cmath>
+
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -37,13 +39,21 @@ int CacheUtil::Get(std::string_view key, int defaultValue) {
     return GetCached(intDictionary, key, [&] { return PrefsStore::GetInt(key, defaultValue); });
 }
 
+bool CacheUtil::ParseStoredDouble(std::string_view text, double& value) {
+    double parsed = 0;
+    if (!engine::SettingsStore::ParseDouble(text, parsed) || !std::isfinite(parsed) || std::fabs(parsed) > kMaxStoredDouble) return false;
+    value = parsed;
+    return true;
+}
+
 double CacheUtil::Get(std::string_view key, double defaultFalue) {
     return GetCached(doubleDictionary, key, [&] {
         std::string text = PrefsStore::GetString(key, engine::SettingsStore::FormatDouble(defaultFalue));
         double value = defaultFalue;
-        if (!engine::SettingsStore::ParseDouble(text, value)) {
-            engine::Log::Warning("CacheUtil: the stored text '" + text + "' under the double key '" + std::string(key) +
-                                 "' is not a number; using the default");
+        // The stored text stays as it is until the key is next written, so nothing is lost to a misreading.
+        if (!ParseStoredDouble(text, value)) {
+            engine::Log::Warning("CacheUtil: the stored text '" + text.substr(0, 40) + "' under the double key '" + std::string(key) +
+                                 "' is not a finite number the game can add to; using the default");
             value = defaultFalue;
         }
         return value;
@@ -51,7 +61,15 @@ double CacheUtil::Get(std::string_view key, double defaultFalue) {
 }
 
 float CacheUtil::Get(std::string_view key, float defaultValue) {
-    return GetCached(floatDictionary, key, [&] { return PrefsStore::GetFloat(key, defaultValue); });
+    return GetCached(floatDictionary, key, [&] {
+        float value = PrefsStore::GetFloat(key, defaultValue);
+        if (!std::isfinite(value)) {
+            engine::Log::Warning("CacheUtil: the stored value under the float key '" + std::string(key) +
+                                 "' is not finite; using the default");
+            value = defaultValue;
+        }
+        return value;
+    });
 }
 
 bool CacheUtil::Get(std::string_view key, bool defaultValue) {

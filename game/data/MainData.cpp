@@ -1,6 +1,7 @@
 #include "game/data/MainData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -17,20 +18,21 @@
 
 ENGINE_REGISTER_SCRIPT(MainData)
 
+// Rewards and delays have sound ranges: a reward of 1e30 would make money infinite, a negative one takes it away.
 void MainData::Describe(engine::TypeBuilder<MainData>& t) {
     t.Field("clearPrefsStoreOnStart", &MainData::clearPrefsStoreOnStart);
-    t.Field("baseLevelReward", &MainData::baseLevelReward);
-    t.Field("nextLevelRewardPercent", &MainData::nextLevelRewardPercent);
-    t.Field("baseMiniGameReward", &MainData::baseMiniGameReward);
-    t.Field("nextMiniGameRewardPercent", &MainData::nextMiniGameRewardPercent);
-    t.Field("interStartDelay", &MainData::interStartDelay);
-    t.Field("interIntervalDelay", &MainData::interIntervalDelay);
-    t.Field("afterRewardDelay", &MainData::afterRewardDelay);
-    t.Field("offlineIncomeMul", &MainData::offlineIncomeMul);
+    t.Field("baseLevelReward", &MainData::baseLevelReward).Range(0, 1e9);
+    t.Field("nextLevelRewardPercent", &MainData::nextLevelRewardPercent).Range(0, 100);
+    t.Field("baseMiniGameReward", &MainData::baseMiniGameReward).Range(0, 1e9);
+    t.Field("nextMiniGameRewardPercent", &MainData::nextMiniGameRewardPercent).Range(0, 100);
+    t.Field("interStartDelay", &MainData::interStartDelay).Range(0, 86400);
+    t.Field("interIntervalDelay", &MainData::interIntervalDelay).Range(0, 86400);
+    t.Field("afterRewardDelay", &MainData::afterRewardDelay).Range(0, 86400);
+    t.Field("offlineIncomeMul", &MainData::offlineIncomeMul).Range(0, 1000);
     t.Field("startWithMoney", &MainData::startWithMoney);
-    t.Field("maxNetUpgradeLevel", &MainData::maxNetUpgradeLevel);
-    t.Field("maxEarningUpgradeLevel", &MainData::maxEarningUpgradeLevel);
-    t.Field("maxSpeedUpgradeLevel", &MainData::maxSpeedUpgradeLevel);
+    t.Field("maxNetUpgradeLevel", &MainData::maxNetUpgradeLevel).Range(0, 1000);
+    t.Field("maxEarningUpgradeLevel", &MainData::maxEarningUpgradeLevel).Range(0, 1000);
+    t.Field("maxSpeedUpgradeLevel", &MainData::maxSpeedUpgradeLevel).Range(0, 1000);
     t.Op("TryAddLevelReward", &MainData::TryAddLevelReward);
     t.Op("TryAddMinigameReward", &MainData::TryAddMinigameReward);
     t.Op("IncreaceLevel", &MainData::IncreaceLevel);
@@ -48,6 +50,10 @@ void MainData::Initialize() {
     if (PrefsStore::IsShowPrefsStore) DLog::D<MainData>("PrefsStore.DebugEnabled", engine::Color(1, 0, 0, 1));
     money = CacheUtil::Get("money", startWithMoney ? 8000.0 : 200.0);
     currentLevel = CacheUtil::Get("currentLevel", 0);
+    if (int sound = ClampStoredLevelIndex(currentLevel); sound != currentLevel) {
+        engine::Log::WarningF("MainData: the stored level number under 'currentLevel' ({}) is out of range; using {}", currentLevel, sound);
+        currentLevel = sound;
+    }
     netUpgradeLevel = LoadUpgradeLevel("netUpgradeLevel", maxNetUpgradeLevel);
     earningUpgradeLevel = LoadUpgradeLevel("earningUpgradeLevel", maxEarningUpgradeLevel);
     speedUpgradeLevel = LoadUpgradeLevel("speedUpgradeLevel", maxSpeedUpgradeLevel);
@@ -66,7 +72,9 @@ int MainData::LoadUpgradeLevel(const char* key, int maxLevel) {
 }
 
 void MainData::AddMoney(double _value) {
-    money += _value;
+    // Kept where a double still counts in whole units and the next run reads it back.
+    double sum = money + _value;
+    if (std::isfinite(sum)) money = std::clamp(sum, -CacheUtil::kMaxStoredDouble, CacheUtil::kMaxStoredDouble);
     CacheUtil::Set("money", money);
     isMoneyChanged = true;
 }
@@ -166,7 +174,7 @@ void MainData::TryAddMinigameReward(bool isX3) {
 }
 
 void MainData::IncreaceLevel() {
-    currentLevel += 1;
+    currentLevel = NextLevelIndex(currentLevel);
     CacheUtil::Set("currentLevel", currentLevel);
     if (UIManager* ui = UIManager::Instance()) ui->UpdateCurrentLevel(currentLevel);
 }

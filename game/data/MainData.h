@@ -51,6 +51,16 @@ public:
     int maxEarningUpgradeLevel = 10;
     int maxSpeedUpgradeLevel = 10;
 
+    // The highest level index: its shown number (+1) is still an int. Stored indices are read
+    // into 0..kMaxLevelIndex - 1, so a run can always advance once; advancing saturates.
+    static constexpr int kMaxLevelIndex = 2147483647 - 1;
+    static int ClampLevelIndex(long long index) {
+        return index < 0 ? 0 : index > kMaxLevelIndex ? kMaxLevelIndex : static_cast<int>(index);
+    }
+    static int ClampStoredLevelIndex(long long index) { return index >= kMaxLevelIndex ? kMaxLevelIndex - 1 : ClampLevelIndex(index); }
+    // The index after `index`, saturating at kMaxLevelIndex.
+    static int NextLevelIndex(int index) { return ClampLevelIndex(static_cast<long long>(index) + 1); }
+
     // Singleton: runs once on the stored instance (the loading of the stored values).
     void Initialize();
 

@@ -204,7 +204,7 @@ void GameManager::StartNextLevel() {
     if (!Level::Instance)
         WithLevels([](LevelManager& lm) {
             MainData* d = Data();
-            lm.CreateLevel((d ? d->currentLevel : 0) + 1, true);
+            lm.CreateLevel(MainData::NextLevelIndex(d ? d->currentLevel : 0), true);
         });
     WithUI([](UIManager& ui) { ui.SetPlayerStatsPanel(true, true, true); });
 }

@@ -1,6 +1,7 @@
 #include "game/flow/LevelContentCheck.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/flow/EditorDatabase.h"
 #include "game/flow/Level.h"
@@ -109,11 +111,31 @@ public:
         for (FingerController* f : fingers) {
             types.insert(f->fingerType);
             right += f->isCorrectFinger ? 1 : 0;
+            if (f->isCorrectFinger) CheckRightFingerCompletes(n, c, *f);
             if (!f->node().GetScript<engine::Collider>()) Fail(f->node(), "a finger needs a collider to be tapped");
         }
         if (fingers.size() != 4 || types.size() != 4)
             Fail(level.node(), "a fingers level needs four FingerControllers, one of each finger");
-        if (right != 1) Fail(level.node(), "exactly one finger must be the right one, found " + std::to_string(right));
+        if (right != 1)
+            Fail(level.node(), "exactly one finger must be the right one, found " + std::to_string(right) +
+                                   " (set FingerController.isCorrectFinger on one Hand/FingerN in the level file)");
+    }
+
+    // Tapping the right finger fires its trigger; the state it leads to must end the mini-game.
+    void CheckRightFingerCompletes(const engine::Node& n, const AnimatorController& c, const FingerController& f) {
+        const char* trigger = FingerTypeTrigger(f.fingerType);
+        int param = trigger ? c.FindParameter(trigger) : -1;
+        if (param < 0) return;  // reported as a missing trigger
+        for (auto& t : c.transitions)
+            for (auto& cond : t.conditions)
+                if (cond.parameter == param) {
+                    const auto& state = c.states[static_cast<size_t>(t.to)];
+                    if (state.clip)
+                        for (auto& e : state.clip->events)
+                            if (e.op == "CompleteMiniGame") return;
+                }
+        Fail(n, std::string("the right finger is ") + f.node().name() + " (" + trigger + "), but no clip that " + trigger +
+                    " leads to in this controller calls CompleteMiniGame");
     }
 
     void CheckPush(const engine::Node& n, const Level& level) {
@@ -153,7 +175,8 @@ public:
             if (!set) Fail(sn, std::string("MiniGamesController.") + name + " is not set");
         if (seq->minigames.empty()) Fail(sn, "the sequence has no mini-games");
         bool chooser = false;
-        for (size_t i = 0; i < seq->minigames.size(); ++i) {
+        const size_t count = seq->minigames.size();
+        for (size_t i = 0; i < count; ++i) {
             MinigameBase* m = seq->minigames[i].get();
             if (!m) {
                 Fail(sn, "mini-game " + std::to_string(i) + " of the sequence is empty");
@@ -170,7 +193,14 @@ public:
             else if (dynamic_cast<FingersMinigame*>(m)) CheckFingers(n, *c, *level);
             else if (dynamic_cast<PushMinigame*>(m)) CheckPush(n, *level);
             else if (dynamic_cast<TongueMinigame*>(m)) NeedEvent(n, *c, "CompleteMiniGame");
-            else if (dynamic_cast<ChooserMiniGame*>(m)) chooser = true;
+            else if (dynamic_cast<ChooserMiniGame*>(m)) {
+                // The chooser's answer decides the ending; at most one step may follow it.
+                if (chooser) Fail(n, "a sequence has one chooser; this is another");
+                else if (i + 2 < count)
+                    Fail(n, "the chooser must be the last mini-game of the sequence or the one before it (it is " + std::to_string(i + 1) +
+                                " of " + std::to_string(count) + ")");
+                chooser = true;
+            }
         }
         if (!chooser) Fail(sn, "the sequence has no chooser, so the level can only end sad");
     }
@@ -179,6 +209,28 @@ private:
     const std::string& file_;
     std::vector<std::string>& out_;
 };
+
+// The catalogue's entries as the scene file writes them (to tell a null entry from one whose
+// file failed to load).
+engine::Json WrittenCatalogue(const std::string& file) {
+    engine::Json found = engine::Json::array();
+    std::function<void(const engine::Json&)> walk = [&](const engine::Json& n) {
+        if (!n.is_object()) return;
+        if (n.contains("scripts") && n["scripts"].is_array())
+            for (auto& sc : n["scripts"])
+                if (sc.is_object() && sc.value("type", std::string()) == "EditorDatabase" && sc.contains("fields") &&
+                    sc["fields"].is_object() && sc["fields"].contains("levelDatas") && sc["fields"]["levelDatas"].is_array())
+                    found = sc["fields"]["levelDatas"];
+        if (n.contains("children") && n["children"].is_array())
+            for (auto& c : n["children"]) walk(c);
+    };
+    try {
+        engine::Json j = engine::AssetDatabase::ReadJson(file);
+        if (j.is_object() && j.contains("roots") && j["roots"].is_array())
+            for (auto& r : j["roots"]) walk(r);
+    } catch (const engine::ContentError&) {}
+    return found;
+}
 
 }  // namespace
 
@@ -190,18 +242,49 @@ std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const
 
 std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     std::string file;
+    // An entry whose level failed to load is empty, and the loader has already said why.
+    engine::LogCapture loading;
     std::unique_ptr<engine::Scene> scene = engine::SceneLoader::LoadFirstSceneForCheck(file);
+    auto reported = [&](size_t i) {
+        const std::string entry = "/levelDatas/" + std::to_string(i) + ": asset '";
+        for (auto& l : loading.Lines())
+            if (l.level == engine::LogLevel::Error && l.text.find(entry) != std::string::npos) return true;
+        return false;
+    };
     if (!scene) return {};  // the content loader's own check says why
     EditorDatabase* db = nullptr;
     for (auto& r : scene->roots())
         if (!db) db = r->GetScriptInChildren<EditorDatabase>(true);
     if (!db) return {};  // a scene without levels (a UI test bed) has nothing to check here
     std::vector<std::string> out;
+    std::set<std::string> listed;
+    for (auto& entry : db->levelDatas)
+        if (const engine::NodeTemplate* tpl = entry ? engine::NodeTemplate::OfRoot(entry.get()) : nullptr) listed.insert(tpl->assetPath);
+    // Entries whose file failed to load are listed all the same; the loader has reported them.
+    const engine::Json written = WrittenCatalogue(file);
+    for (auto& e : written)
+        if (e.is_object() && e.contains("asset") && e["asset"].is_string()) listed.insert(e["asset"].get<std::string>());
+    // A level file that no catalogue lists is never played: most likely a forgotten entry.
+    std::error_code ec;
+    const auto levels = engine::AssetDatabase::Root() / "levels";
+    for (auto it = std::filesystem::directory_iterator(levels, ec); !ec && it != std::filesystem::directory_iterator(); ++it) {
+        if (it->path().extension() != ".json") continue;
+        std::string rel = "levels/" + it->path().filename().string();
+        if (listed.count(rel)) continue;
+        try {
+            engine::Json j = engine::AssetDatabase::ReadJson(rel);
+            if (!j.is_object() || j.value("kind", std::string()) != "template") continue;
+        } catch (const engine::ContentError&) { continue; }
+        out.push_back(rel + ": /: no catalogue lists this level; add {\"asset\": \"" + rel + "\"} to EditorDatabase.levelDatas in " + file);
+    }
+    std::sort(out.begin(), out.end());
     if (db->levelDatas.empty()) out.push_back(file + ": " + db->node().Path() + ": the level catalogue is empty");
     for (size_t i = 0; i < db->levelDatas.size(); ++i) {
         engine::Node* root = db->levelDatas[i].get();
         if (!root) {
-            out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
+            // An entry whose file failed to load is reported with that file's own errors.
+            if (!reported(i) && (i >= written.size() || !written[i].is_object()))
+                out.push_back(file + ": " + db->node().Path() + ": catalogue entry " + std::to_string(i) + " is empty");
             continue;
         }
         const engine::NodeTemplate* tpl = engine::NodeTemplate::OfRoot(root);

@@ -18,11 +18,14 @@ void PathFinder::Describe(engine::TypeBuilder<PathFinder>& t) {
     t.Field("points", &PathFinder::points);
     t.Op("InitPathPointsFromWaypointSystem", &PathFinder::InitCommand);
     t.Op("Uninitialize", &PathFinder::Uninitialize);
+    t.Command("InitPathPointsFromWaypointSystem", &PathFinder::InitCommand);
+    t.Command("Uninitialize", &PathFinder::Uninitialize);
 }
 
 bool PathFinder::InitPathPointsFromWaypointSystem() {
     points = {};
-    WayPointSystem* system = WayPointSystem::Instance();
+    WayPointSystem* system = WayPointSystem::ForScript(*this);
+    if (system) system->GatherUncreated();
     if (!system || system->WayPoints().empty()) engine::Log::Error("Empty waypoints");
     if (system) {
         for (const auto& r : system->WayPoints()) {

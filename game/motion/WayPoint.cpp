@@ -7,7 +7,8 @@
 
 ENGINE_REGISTER_SCRIPT(WayPoint)
 
-void WayPoint::Describe(engine::TypeBuilder<WayPoint>& t) { t.Field("wayLinks", &WayPoint::wayLinks); }
+// wayLinks is filled by the links as they are created, so it is not saved.
+void WayPoint::Describe(engine::TypeBuilder<WayPoint>&) {}
 
 void WayPoint::OnCreate() {
     if (WayPointSystem* system = WayPointSystem::Instance()) system->RegisterWP(this);

@@ -15,9 +15,9 @@ using engine::Node;
 namespace {
 std::pair<uint64_t, uint64_t> Key(const WayPoint* a, const WayPoint* b) { return {a->instanceId(), b->instanceId()}; }
 
-// Editing destroys at once; a running game at the end of the frame.
-void DestroyNode(Node* n) {
-    if (engine::Engine::Current().inFrame()) engine::Destroy(n);
+// Editing (and a tool outside the frame) destroys at once; a running game at the end of the frame.
+void DestroyNode(Node* n, bool editing) {
+    if (!editing && engine::Engine::Current().inFrame()) engine::Destroy(n);
     else engine::Engine::Current().DestroyImmediate(n);
 }
 }  // namespace
@@ -36,6 +36,13 @@ void WayPointSystem::Describe(engine::TypeBuilder<WayPointSystem>& t) {
     t.Op("AddLink", &WayPointSystem::AddLinkCommand);
     t.Op("DestroyPoints", &WayPointSystem::DestroyPoints);
     t.Op("DestroyLinks", &WayPointSystem::DestroyLinks);
+    // The same, as authoring commands (`--edit FILE --run 'Path:WayPointSystem.BuildPath' --save`).
+    t.Command("BuildPath", &WayPointSystem::BuildPath);
+    t.Command("BuildBuiltPath", &WayPointSystem::BuildBuiltPath);
+    t.Command("AddPoint", &WayPointSystem::AddPointCommand);
+    t.Command("AddLink", &WayPointSystem::AddLinkCommand);
+    t.Command("DestroyPoints", &WayPointSystem::DestroyPoints);
+    t.Command("DestroyLinks", &WayPointSystem::DestroyLinks);
 }
 
 void WayPointSystem::RegisterWP(WayPoint* wp) {
@@ -43,6 +50,42 @@ void WayPointSystem::RegisterWP(WayPoint* wp) {
 }
 void WayPointSystem::RegisterLink(WayLink* wl) {
     if (wl) wayLinks.push_back(wl);
+}
+
+WayPointSystem* WayPointSystem::ForScript(const engine::Script& s) {
+    if (s.created()) return Instance();
+    // Authoring: the file is loaded apart from the running engine and no script is created.
+    WayPointSystem* found = nullptr;
+    auto look = [&](Node& root) {
+        root.Walk([&](Node& n) {
+            if (!found) found = n.GetScript<WayPointSystem>();
+        });
+    };
+    if (engine::Scene* scene = s.node().scene())
+        for (auto& r : scene->roots()) look(*r);
+    else look(*s.node().root());
+    return found ? found : Instance();
+}
+
+void WayPointSystem::GatherUncreated() {
+    if (created()) return;  // a live system: every point and link registers itself when created
+    // While a file is edited no script is created, so no point or link has registered itself;
+    // the designer's operations take them from the file instead.
+    auto gather = [&](Node& root) {
+        root.Walk([&](Node& n) {
+            for (WayPoint* p : n.GetScripts<WayPoint>())
+                if (!p->created() && std::none_of(wayPoints.begin(), wayPoints.end(), [&](const auto& r) { return r.get() == p; }))
+                    wayPoints.push_back(p);
+            for (WayLink* l : n.GetScripts<WayLink>())
+                if (!l->created() && std::none_of(wayLinks.begin(), wayLinks.end(), [&](const auto& r) { return r.get() == l; })) {
+                    wayLinks.push_back(l);
+                    if (l->p1 && l->p2) l->SetWayPoints(l->p1.get(), l->p2.get());
+                }
+        });
+    };
+    if (engine::Scene* scene = node().scene())
+        for (auto& r : scene->roots()) gather(*r);
+    else gather(*node().root());
 }
 
 WayPoint* WayPointSystem::AddPoint(Node* parent) {
@@ -56,7 +99,9 @@ WayPoint* WayPointSystem::AddPoint(Node* parent) {
     Node* made = parent->CreateChild("WayPoint");
     made->transform.SetLocalPosition(engine::Vec3(0, 0, 0));
     made->transform.SetLocalRotation(engine::math::Identity());
-    return made->AddScript<WayPoint>();
+    WayPoint* wp = made->AddScript<WayPoint>();
+    if (!created() && !wp->created()) RegisterWP(wp);  // a file being edited: nothing registers itself
+    return wp;
 }
 
 WayLink* WayPointSystem::AddLink(WayPoint* p1, WayPoint* p2) {
@@ -76,16 +121,20 @@ WayLink* WayPointSystem::AddLink(WayPoint* p1, WayPoint* p2) {
         made->transform.SetLocalRotation(engine::math::Identity());
         link = made->AddScript<WayLink>();
     }
+    if (!created() && !link->created() && std::none_of(wayLinks.begin(), wayLinks.end(), [&](const auto& r) { return r.get() == link; }))
+        RegisterLink(link);
     link->SetWayPoints(p1, p2);
     return link;
 }
 
 void WayPointSystem::AddPointCommand() {
+    GatherUncreated();
     WayPoint* wp = AddPoint(newPointParent ? newPointParent.get() : &node());
     if (wp) engine::Log::Info("WayPointSystem: added " + wp->node().Path());
 }
 
 void WayPointSystem::AddLinkCommand() {
+    GatherUncreated();
     if (!linkFrom || !linkTo) {
         engine::Log::Error("WayPointSystem: set linkFrom and linkTo to the two points to join");
         return;
@@ -140,14 +189,16 @@ std::vector<WayPoint*> WayPointSystem::GetMovePath(WayPoint* current, const WayP
 }
 
 void WayPointSystem::DestroyPoints() {
+    GatherUncreated();
     for (auto& r : wayPoints)
-        if (WayPoint* p = r.get(); p && !p->node().pendingDestroy()) DestroyNode(&p->node());
+        if (WayPoint* p = r.get(); p && !p->node().pendingDestroy()) DestroyNode(&p->node(), engine::Engine::IsEditMode() || !created());
     wayPoints = {};
 }
 
 void WayPointSystem::DestroyLinks() {
+    GatherUncreated();
     for (auto& r : wayLinks)
-        if (WayLink* l = r.get(); l && !l->node().pendingDestroy()) DestroyNode(&l->node());
+        if (WayLink* l = r.get(); l && !l->node().pendingDestroy()) DestroyNode(&l->node(), engine::Engine::IsEditMode() || !created());
     wayLinks = {};
 }
 
@@ -228,6 +279,7 @@ WayPoint* WayPointSystem::Search(int f, int t) {
 }
 
 void WayPointSystem::Fill(PathMap& map, bool builtOnly, bool logPairs) {
+    GatherUncreated();
     map = PathMap{};
     for (auto& r : wayLinks)
         if (WayLink* l = r.get()) {

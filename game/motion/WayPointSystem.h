@@ -64,6 +64,12 @@ public:
     void AddPointCommand();
     void AddLinkCommand();
 
+    // The live singleton for a live script; for a script of a file being edited, the system of
+    // that file.
+    static WayPointSystem* ForScript(const engine::Script& s);
+    // Registers the points and links of this file that were never created (editing).
+    void GatherUncreated();
+
     // The route search of BuildPath: the second point of the route it finds from `from` to
     // `to` over all links (or built ones), or null when `to` is unreachable.
     WayPoint* SearchNextPoint(WayPoint* from, WayPoint* to, bool builtOnly);

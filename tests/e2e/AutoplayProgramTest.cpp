@@ -37,8 +37,15 @@ std::string Quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& errFile) {
-    std::string cmd = Quoted(TAPSTORY_BINARY);
+// `env` is a list of NAME=value settings for the program's environment.
+ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& errFile, const std::vector<std::string>& env = {}) {
+    std::string cmd;
+    if (!env.empty()) {
+        cmd = "env";
+        for (auto& e : env) cmd += " " + Quoted(e);
+        cmd += " ";
+    }
+    cmd += Quoted(TAPSTORY_BINARY);
     for (auto& a : args) cmd += " " + Quoted(a);
     cmd += " 2>" + Quoted(errFile.string());
     ProgramRun r;
@@ -147,6 +154,34 @@ TEST_P(AutoplayProgram, WrongAnswerLosesAndRestartRebuildsTheSameLevel) {
     EXPECT_EQ(right.out, (Lines{"level 1: happy, balance 800"}));
 }
 
+// Without --save-dir the bot plays on a fresh folder of its own and says so first; the player's
+// save (the default folder under XDG_DATA_HOME) is left as it was, byte for byte.
+TEST_P(AutoplayProgram, WithoutSaveDirTheBotNeverTouchesThePlayersSave) {
+    const fs::path xdg = base / "xdg", tmp = base / "tmp", players = xdg / "tapstory";
+    fs::create_directories(tmp);
+    save = players;  // the player's own progress: one level played
+    ASSERT_EQ(Autoplay({"--levels", "1"}).code, 0);
+    auto bytes = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(players / "prefs.sqlite3");
+    ASSERT_FALSE(before.empty());
+
+    ProgramRun r = RunProgram({"--headless", "--content", content.string(), "--autoplay", "--levels", "1"}, base / "err-nosave.txt",
+                              {"XDG_DATA_HOME=" + xdg.string(), "HOME=" + (base / "home").string(), "TMPDIR=" + tmp.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 2u) << r.err;
+    const std::string prefix = "autoplay: playing on a fresh save in " + (tmp / "tapstory-autoplay-").string();
+    EXPECT_EQ(r.out[0].rfind(prefix, 0), 0u) << r.out[0];
+    EXPECT_EQ(r.out[1], "level 1: happy, balance 800") << "a fresh save starts at level 1";
+    const std::string used = r.out[0].substr(std::string("autoplay: playing on a fresh save in ").size(),
+                                             r.out[0].find(" (") - std::string("autoplay: playing on a fresh save in ").size());
+    EXPECT_EQ(Stored(used, "currentLevel"), "1");
+    EXPECT_EQ(bytes(players / "prefs.sqlite3"), before);
+    EXPECT_EQ(Stored(players, "currentLevel"), "1");
+}
+
 // A run that cannot go on (the tap-to-start button made non-interactable) ends by the watchdog
 // after 60 s of game time: exit code 1 and one line that says what the bot waited for.
 TEST_P(AutoplayProgram, StalledRunEndsWithExitCodeOne) {
@@ -155,6 +190,12 @@ TEST_P(AutoplayProgram, StalledRunEndsWithExitCodeOne) {
     // The button may sit in the scene file or in a panel template: look through every file.
     int edited = 0;
     std::function<void(engine::Json&)> walk = [&](engine::Json& n) {
+        // An instance of a button template takes the change as an override of its Button.
+        if (n.is_object() && n.value("name", std::string()) == "TapToPlayButton" && n.contains("instance")) {
+            n["overrides"].push_back({{"path", ""}, {"script", "Button"}, {"field", "interactable"}, {"value", false}});
+            ++edited;
+            return;
+        }
         if (n.is_object() && n.value("name", std::string()) == "TapToPlayButton" && n.contains("scripts"))
             for (auto& s : n["scripts"])
                 if (s.value("type", std::string()) == "Button") {

@@ -102,7 +102,7 @@ TEST_F(PreviewProgramTest, BadLevelAndSceneNumbersAreExitTwoWithTheReason) {
     };
     const Case cases[] = {
         {"--level 40", "--level 40: the catalogue lists 6 levels"},
-        {"--level 0", "--level must be at least 1"},
+        {"--level 0", "--level 0 is out of range (1 to"},
         {"--scene 7", "--scene 7: the project has "},
         {"--scene Lobby", "--scene Lobby: no scene of that name (the project's scenes: Main"},
     };

@@ -37,6 +37,8 @@ public:
     int Start() {
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() does nothing until the listen thread runs; a Stop before that would never end.
+        for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return port_;
     }
     void Stop() {

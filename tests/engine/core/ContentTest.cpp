@@ -108,7 +108,7 @@ TEST_F(ContentTest, ProgramExitsTwoWithOneLinePerContentError) {
     std::ifstream in(saveDir / "err.txt");
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "scenes/main.json: /roots/0/scripts/0/type: unknown script type 'Nope'");
+    EXPECT_EQ(line, "scenes/main.json: /roots/0/scripts/0/type: unknown script type 'Nope' (at A)");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct PixelCase {
     const char* name;
     TextureFormat format;
     Color written;
-    Color read;  // RGB24 drops alpha; bytes round to 1/255
+    Color read;  // RGB24 drops alpha, Alpha8 keeps only it; bytes round to 1/255
 };
 
 class TexturePixelTest : public RenderAssetTest, public ::testing::WithParamInterface<PixelCase> {};
@@ -42,7 +42,10 @@ TEST_P(TexturePixelTest, SetPixelReadsBackThroughEveryPath) {
     EXPECT_TRUE(Near(t.GetPixel(9, 7), pc.read, 0.003f));
     t.SetPixel(-1, 0, {1, 1, 1, 1});
     t.SetPixel(5, 0, {1, 1, 1, 1});
-    EXPECT_TRUE(Near(t.GetPixel(0, 0), {0, 0, 0, pc.format == TextureFormat::RGB24 ? 1.0f : 0.0f}, 0.003f));
+    const Color unwritten = pc.format == TextureFormat::Alpha8  ? Color{1, 1, 1, 0}
+                            : pc.format == TextureFormat::RGB24 ? Color{0, 0, 0, 1}
+                                                                : Color{0, 0, 0, 0};
+    EXPECT_TRUE(Near(t.GetPixel(0, 0), unwritten, 0.003f));
     // GetPixels is row by row from the bottom-left.
     std::vector<Color> all = t.GetPixels();
     ASSERT_EQ(all.size(), 15u);
@@ -55,12 +58,13 @@ TEST_P(TexturePixelTest, SetPixelReadsBackThroughEveryPath) {
     EXPECT_EQ(back.data(), t.data());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TexturePixelTest,
-                         ::testing::Values(PixelCase{"Rgba", TextureFormat::RGBA32, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 0.5f}},
-                                           PixelCase{
-                                               "RgbDropsAlpha", TextureFormat::RGB24, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 1}},
-                                           PixelCase{"ClampsRange", TextureFormat::RGBA32, {2, -1, 0.5f, 1}, {1, 0, 0.5f, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TexturePixelTest,
+    ::testing::Values(PixelCase{"Rgba", TextureFormat::RGBA32, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 0.5f}},
+                      PixelCase{"RgbDropsAlpha", TextureFormat::RGB24, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 1}},
+                      PixelCase{"ClampsRange", TextureFormat::RGBA32, {2, -1, 0.5f, 1}, {1, 0, 0.5f, 1}},
+                      PixelCase{"CoverageIsWhiteWithAlpha", TextureFormat::Alpha8, {0.2f, 0.4f, 0.6f, 0.5f}, {1, 1, 1, 0.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderAssetTest, TextureGuardsItsPixels) {
     Texture t(2, 2);

@@ -230,6 +230,22 @@ TEST_F(UiRenderTest, UnchangedTextCostsNoRasterisationOrLayout) {
     EXPECT_EQ(GlyphAtlas::Shared().rasterisedCount(), glyphs);
 }
 
+// Texts that come and go (a level's labels) do not pile up in the layout cache.
+TEST_F(UiRenderTest, LayoutsOfDestroyedTextsAreLetGo) {
+    for (int round = 0; round < 10; ++round) {
+        std::vector<engine::Node*> made;
+        for (int i = 0; i < 40; ++i) {
+            auto* t = AddRect("Label", nullptr, 0, 0, 100, 40)->node().AddScript<Text>();
+            t->text = "x";
+            made.push_back(&t->node());
+        }
+        Frames(1);
+        for (auto* n : made) eng->Destroy(n);
+        Frames(1);
+    }
+    EXPECT_LT(engine::UiRenderer::CachedTextLayouts(), 200u) << "400 texts were drawn and destroyed";
+}
+
 // A panel popping in scales its texts: the glyphs shrink with it, lines do not re-wrap, and
 // the layout is not made again for each step of the animation.
 TEST_F(UiRenderTest, AScaledParentStretchesItsTextWithoutANewLayout) {

@@ -75,6 +75,31 @@ TEST_F(RectTransformTest, ParentsSizeScaleAndRotationCarryToChildren) {
     EXPECT_FALSE(bar->ContainsScreenPoint({540, 960}));
 }
 
+TEST_F(RectTransformTest, ExpandKeepsTheWholeReferenceOnScreenAndShrinkFillsIt) {
+    using Mode = engine::Canvas::ScreenMatchMode;
+    struct Case {
+        engine::Vec2 screen;
+        float expand, shrink;
+    } cases[] = {
+        {{540, 960}, 0.5f, 0.5f},           // the reference's own shape
+        {{960, 540}, 0.28125f, 0.888889f},  // landscape: height decides the expanded canvas
+        {{1080, 1080}, 0.5625f, 1.0f},      // square
+        {{540, 3840}, 0.5f, 2.0f},          // very tall
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        const float e = engine::Canvas::ComputeScaleFactor(c.screen, {1080, 1920}, 0.5f, Mode::Expand);
+        EXPECT_NEAR(e, c.expand, 1e-5f);
+        EXPECT_LE(1080 * e, c.screen.x + 1e-3f);
+        EXPECT_LE(1920 * e, c.screen.y + 1e-3f);
+        EXPECT_NEAR(engine::Canvas::ComputeScaleFactor(c.screen, {1080, 1920}, 0.5f, Mode::Shrink), c.shrink, 1e-5f);
+    }
+    canvas->screenMatchMode = Mode::Expand;
+    eng->SetScreenSize(960, 540);
+    EXPECT_NEAR(canvas->canvasSize().y, 1920, 1e-2f);
+    EXPECT_GE(canvas->canvasSize().x, 1080);
+}
+
 TEST_F(RectTransformTest, MatchWidthOrHeightBlendsTheFits) {
     // Width fit 0.5, height fit 2: geometric blend at 0.5 is 1.
     EXPECT_NEAR(engine::Canvas::ComputeScaleFactor({540, 3840}, {1080, 1920}, 0), 0.5f, 1e-6f);

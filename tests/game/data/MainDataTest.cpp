@@ -181,3 +181,51 @@ TEST_F(MainDataTest, DebugLines) {
     EXPECT_TRUE(log.Contains("MainData: RewardRecieved False"));
     EXPECT_TRUE(log.Contains("MainData: MainData.GetReward(0,1,money:600"));
 }
+
+// A stored level number at or beyond the ends of int, or below 0, would overflow on the next
+// level or never name a level; it is read as the nearest sound index with a warning.
+TEST_F(MainDataTest, StoredLevelNumberOutOfRangeIsReadAsTheNearestSoundOne) {
+    struct Case {
+        int stored;
+        int expected;
+        bool warns;
+    };
+    for (const auto& c : {Case{2147483647, MainData::kMaxLevelIndex - 1, true}, Case{2147483646, MainData::kMaxLevelIndex - 1, true},
+                          Case{-2147483647 - 1, 0, true}, Case{-1, 0, true},
+                          Case{MainData::kMaxLevelIndex - 1, MainData::kMaxLevelIndex - 1, false}, Case{7, 7, false}}) {
+        Restart();
+        CacheUtil::Set("currentLevel", c.stored);
+        Frames(1);
+        Restart();
+        log.Clear();
+        MainData* d = Create();
+        EXPECT_EQ(d->currentLevel, c.expected) << c.stored;
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "'currentLevel'"), c.warns) << c.stored << log.Dump();
+        d->IncreaceLevel();  // saturates instead of overflowing (UBSan would stop the run here)
+        EXPECT_GE(d->currentLevel, c.expected) << c.stored;
+        EXPECT_GE(MainData::GetStandartParameters()["Level Number"], 1) << c.stored;
+    }
+}
+
+// Money that is not finite or too large to add to is read as the default, with a warning
+// naming the key; the stored text is left alone until the game writes money again.
+TEST_F(MainDataTest, StoredMoneyThatIsNotAUsableNumberIsReadAsTheDefault) {
+    for (const char* stored : {"inf", "-inf", "nan", "1e308", "-1e300", "1e16"}) {
+        Restart();
+        PrefsStore::SetString("money", stored);
+        Frames(1);
+        Restart();
+        log.Clear();
+        MainData* d = Create();
+        EXPECT_EQ(d->money, 200) << stored;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'money'")) << stored << log.Dump();
+        EXPECT_EQ(PrefsStore::GetString("money"), stored);
+        d->AddMoney(5);
+        EXPECT_EQ(d->money, 205) << stored;
+        EXPECT_EQ(PrefsStore::GetString("money"), "205");
+    }
+    Restart();
+    PrefsStore::SetString("money", "123.5");
+    MainData* d = Create();
+    EXPECT_EQ(d->money, 123.5);
+}

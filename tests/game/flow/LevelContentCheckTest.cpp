@@ -1,4 +1,6 @@
 // The level check run by --check-content, on the mini-game test level and broken copies of it.
+#include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "engine/anim/AnimationClip.h"
@@ -48,6 +50,14 @@ TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
              clip->curves[0].curve = engine::AnimationCurve({{0, 0}, {2.0f, 1}}, engine::AnimationCurve::Mode::Linear);
          },
          "the cut clip must reach t = 1 before its CompleteMiniGame event"},
+        {"chooser too early",
+         [&](auto& t) {
+             auto& m = seq(t).minigames;
+             std::rotate(m.begin(), m.end() - 1, m.end());
+         },
+         "MiniLevel/Sequence/Chooser: the chooser must be the last mini-game of the sequence or the one before it (it is 1 of"},
+        {"two choosers", [&](auto& t) { seq(t).minigames.insert(seq(t).minigames.end() - 1, seq(t).minigames.back()); },
+         "a sequence has one chooser"},
         {"no viewpoint", [&](auto& t) { seq(t).minigames[2]->camTransform = nullptr; }, "MiniLevel/Sequence/Push: camTransform"},
     };
     for (const auto& c : cases) {
@@ -60,6 +70,24 @@ TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
         for (auto& e : errors) found = found || (e.rfind("levels/minigames.json: ", 0) == 0 && e.find(c.expected) != std::string::npos);
         EXPECT_TRUE(found) << ::testing::PrintToString(errors);
     }
+}
+
+// A level file that no catalogue lists is named; listed ones are not.
+TEST(LevelCatalogueCheckTest, ALevelFileNoCatalogueListsIsAnError) {
+    auto dir = testing_support::MakeTempDir("unlisted");
+    std::filesystem::copy(testing_support::SourcePath("tests/fixtures/flow"), dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "levels/level9.json") << R"({"kind": "template", "root": {"name": "Level9"}})";
+    engine::AssetDatabase::SetRoot(dir);
+    std::vector<std::string> errors;
+    {
+        engine::Engine e({.fixedFrameTime = 1.0 / 60.0});
+        errors = LevelContentCheck::CheckCatalogue();
+    }
+    std::filesystem::remove_all(dir);
+    size_t unlisted = 0;
+    for (auto& l : errors) unlisted += l.find("no catalogue lists this level") != std::string::npos;
+    EXPECT_EQ(unlisted, 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(::testing::PrintToString(errors).find("levels/level9.json: /: no catalogue lists this level"), std::string::npos);
 }
 
 }  // namespace

@@ -229,6 +229,45 @@ TEST_F(WayGraphTest, TheDesignersEditsRunByName) {
     EXPECT_TRUE(system->wayLinks.empty());
 }
 
+// A file open for authoring: its scripts exist with their fields but none was ever created, so
+// nothing registered itself; the designer's operations find the points and links in the file.
+TEST_F(WayGraphTest, TheDesignersEditsWorkOnAFileThatIsNotPlaying) {
+    auto root = std::make_unique<engine::Node>("Square");
+    auto* ways = root->AddScript<WayPointSystem>();
+    auto* finder = root->AddScript<PathFinder>();
+    engine::Node* linksNode = root->CreateChild("Links");
+    ways->wayLinksTr = linksNode;
+    std::vector<WayPoint*> pts;
+    for (int i = 0; i < 3; ++i) {
+        engine::Node* n = root->CreateChild("Q" + std::to_string(i));
+        n->transform.SetLocalPosition({static_cast<float>(i), 0, 0});
+        n->AddScript<PathFindingPoint>();
+        pts.push_back(n->AddScript<WayPoint>());
+    }
+    auto* first = linksNode->CreateChild("L0")->AddScript<WayLink>();
+    first->p1 = pts[0];
+    first->p2 = pts[1];
+    first->isBuilt = true;
+    auto run = [&](engine::Script& s, const char* command) { s.Type().FindCommand(command)->call(s); };
+
+    ways->linkFrom = pts[1];
+    ways->linkTo = pts[2];
+    run(*ways, "AddLink");
+    ASSERT_EQ(ways->wayLinks.size(), 2u);
+    EXPECT_EQ(linksNode->childCount(), 2);
+    ways->wayLinks[1]->Build();
+    run(*ways, "BuildPath");
+    EXPECT_TRUE(log.Contains("Created paths: 9"));
+    EXPECT_EQ(ways->GetNextMovePoint(pts[0], pts[2], false), pts[1]);
+    run(*finder, "InitPathPointsFromWaypointSystem");
+    EXPECT_TRUE(finder->isInitialized());
+    EXPECT_EQ(pts[1]->node().GetScript<PathFindingPoint>()->AvailableMovements().size(), 2u);
+    run(*ways, "AddPoint");
+    EXPECT_EQ(ways->wayPoints.size(), 4u);
+    run(*ways, "DestroyLinks");
+    EXPECT_EQ(linksNode->childCount(), 0);  // at once while editing
+}
+
 class PathFinderTest : public WayGraphTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,129 @@
+// The real program against a hostile start: damaged saved values, a save folder in use by
+// another game, odd flags, signals and broken content. Each run ends with a clear exit code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/CommandLine.h"
+#include "engine/platform/SaveDirLock.h"
+#include "engine/platform/SettingsStore.h"
+#include "support/ProgramRun.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+
+class HostileRun : public testing::Test {
+protected:
+    void SetUp() override {
+        base = testing_support::MakeTempDir("e2e-hostile");
+        save = base / "save";
+        content = fs::path(TAPSTORY_SOURCE_DIR) / "content";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    ProgramRun Run(std::vector<std::string> args, const std::string& prefix = {}) {
+        return testing_support::RunProgram(args, base / ("err" + std::to_string(++runs) + ".txt"), prefix);
+    }
+    std::vector<std::string> Headless(std::vector<std::string> extra) {
+        std::vector<std::string> args{"--headless", "--content", content.string(), "--save-dir", save.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    fs::path base, save, content;
+    int runs = 0;
+};
+
+// A level number at the top of int and money of inf: the bot still gets a level and is paid.
+TEST_F(HostileRun, StoredTopLevelNumberAndInfiniteMoneyStillPlay) {
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.Open(save));
+        store.SetInt("currentLevel", 2147483647);
+        store.SetString("money", "inf");
+    }
+    ProgramRun r = Run(Headless({"--autoplay", "--levels", "1"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_EQ(r.out[0].rfind("level 2147483646: happy, balance ", 0), 0u) << r.out[0];
+    EXPECT_NE(r.err.find("'currentLevel'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'money'"), std::string::npos) << r.err;
+}
+
+TEST_F(HostileRun, SecondGameOnTheSaveFolderSaysSoAndExitsOne) {
+    engine::SaveDirLock first;
+    std::string why;
+    ASSERT_TRUE(first.Acquire(save, why)) << why;
+    ProgramRun r = Run(Headless({"--frames", "3"}));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("tapstory: the save folder " + save.string() + " is in use by another tapstory process\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(save / engine::SettingsStore::kFileName));
+    first.Release();
+    EXPECT_EQ(Run(Headless({"--frames", "3"})).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostileFlags, NumbersThatHangOrLieAreRefusedWithTheirRange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--fixed-dt", "nan"}, "--fixed-dt nan is out of range (1e-06 to 60 seconds)"},
+        {{"--fixed-dt", "1e-300"}, "--fixed-dt 1e-300 is out of range (1e-06 to 60 seconds)"},
+        {{"--fixed-dt", "inf"}, "--fixed-dt inf is out of range"},
+        {{"--fixed-dt", "0"}, "--fixed-dt 0 is out of range"},
+        {{"--seconds", "nan"}, "--seconds nan is out of range (0 to 1000000000 seconds)"},
+        {{"--seconds", "-1"}, "--seconds -1 is out of range"},
+        {{"--seconds", "1e400"}, "--seconds 1e400 is out of range"},
+        {{"--frames", "99999999999999"}, "--frames 99999999999999 is out of range (0 to 2147483647)"},
+        {{"--frames", "-3"}, "--frames -3 is out of range"},
+        {{"--frames", "ten"}, "--frames expects a number, got 'ten'"},
+        {{"--levels", "0"}, "--levels 0 is out of range (1 to 2147483647)"},
+        {{"--seed", "-1"}, "--seed expects a number"},
+        {{"--size", "7000x99999999999"}, "--size 99999999999 is out of range (1 to 16384)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            engine::CommandLine::Parse(c.args);
+            ADD_FAILURE() << c.args[0] << " " << c.args[1] << " was accepted";
+        } catch (const std::invalid_argument& e) { EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what(); }
+    }
+    engine::CommandLine ok = engine::CommandLine::Parse({"--fixed-dt", "1e-6", "--seconds", "0", "--frames", "2147483647"});
+    EXPECT_EQ(*ok.fixedDt, 1e-6);
+    EXPECT_EQ(*ok.frames, 2147483647);
+}
+
+TEST_F(HostileRun, ScreenshotIntoAMissingFolderIsAnError) {
+    ProgramRun r = Run(Headless({"--frames", "1", "--screenshot", (base / "missing" / "shot.png").string()}));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--screenshot: the folder " + (base / "missing").string() + " does not exist"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(base / "missing"));
+}
+
+// The run ends through its shutdown path: quit hooks, a last commit, exit 0, within a second.
+TEST_F(HostileRun, TermAndIntEndTheRunCleanly) {
+    for (const char* sig : {"TERM", "INT"}) {
+        auto start = std::chrono::steady_clock::now();
+        ProgramRun r = Run(Headless({"--autoplay", "--frames", "2000000000", "--levels", "100000"}),
+                           std::string("timeout --preserve-status -s ") + sig + " 3");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.code, 0) << sig << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("stopped by SIG") + sig), std::string::npos) << r.err;
+        EXPECT_LT(seconds, 4.5) << sig;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The shipped game's first screen while saving fails: the notice line is drawn at the top, over
+// the panels. The picture is kept in TAPSTORY_SCREENS_DIR when that is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/app/Headless.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/platform/SettingsStore.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+constexpr int W = 540, H = 960;
+
+class SaveNoticeScreenTest : public testing_support::EngineTest {
+protected:
+    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
+        eng->SetScreenSize(W, H);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Headless::Stop();
+    }
+    // Reddish text pixels in the top band of the last frame.
+    int RedInTopBand() {
+        std::vector<uint8_t> px;
+        if (!engine::GlDevice::ReadPixels(nullptr, 0, 0, W, H, px)) return -1;
+        int n = 0;
+        for (int y = H - 60; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * W + x) * 4];
+                n += p[0] > 180 && p[1] < 110 && p[2] < 110;
+            }
+        return n;
+    }
+};
+
+TEST_F(SaveNoticeScreenTest, NoticeIsDrawnAtTheTopWhileSavingFails) {
+    engine::SceneLoader::InstallProject();
+    eng->LoadScene(0);
+    Frames(5);
+    const int before = RedInTopBand();
+
+    engine::SettingsStore::Current().SetFailCommits(true);
+    engine::SettingsStore::Current().SetInt("currentLevel", 1);
+    Frames(3);
+    const int during = RedInTopBand();
+    if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) {
+        std::filesystem::create_directories(dir);
+        engine::Screenshot::Save((std::filesystem::path(dir) / "save-notice.png").string());
+    }
+    EXPECT_GT(during, before + 200) << "before " << before << ", during " << during;
+
+    engine::SettingsStore::Current().SetFailCommits(false);
+    Frames(3);
+    EXPECT_LT(RedInTopBand(), before + 50);
+}
+
+}  // namespace
