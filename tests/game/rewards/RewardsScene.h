@@ -2,6 +2,7 @@
 // Edits of the twelve-panel scene JSON (tests/fixtures/ui/scenes/main.json) for the reward
 // features, shared by the tests and the benchmark: the upgrade buttons' three looks, houses of
 // bonuses with their widgets, and manager nodes.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/TypeInfo.h"
