@@ -1,6 +1,7 @@
 #pragma once
 // One click sound for every button of the scene: while enabled, each button click that runs its
-// listeners plays `sound`. Buttons need no wiring of their own, so a new panel clicks too.
+// listeners plays `sound` just before they run. Buttons need no wiring of their own, so a new
+// panel clicks too.
 #include "engine/audio/SoundClip.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Script.h"

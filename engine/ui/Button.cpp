@@ -14,12 +14,12 @@ void Button::Describe(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onCl
 
 void Button::OnPointerClick(const PointerEventData&) {
     if (!IsInteractable()) return;
-    Ref<Button> self(this);
+    // Observers first: a click's sound belongs to the press, before whatever the click starts.
+    if (!clickObservers_.empty()) {
+        auto observers = clickObservers_;  // an observer may add or remove observers
+        for (auto& [id, observer] : observers) observer(*this);
+    }
     onClick.Invoke();
-    if (!self || clickObservers_.empty()) return;
-    // A copy: an observer may add or remove observers.
-    auto observers = clickObservers_;
-    for (auto& [id, observer] : observers) observer(*this);
 }
 
 int Button::AddClickObserver(std::function<void(Button&)> observer) {

@@ -16,8 +16,8 @@ public:
 
     void OnPointerClick(const PointerEventData& e) override;
 
-    // Observers of every button's clicks (a click sound): run after the button's own onClick,
-    // for clicks that ran it. The id removes the observer again.
+    // Observers of every button's clicks (a click sound): run just before the button's own
+    // onClick, for clicks that run it. The id removes the observer again.
     static int AddClickObserver(std::function<void(Button&)> observer);
     static void RemoveClickObserver(int id);
     static void ClearClickObservers();  // a fresh run

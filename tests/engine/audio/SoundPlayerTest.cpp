@@ -104,7 +104,7 @@ TEST_F(SoundPlayerTest, PlayOnEnablePlaysEachTimeTheNodeShows) {
     EXPECT_EQ(Heard(), (Names{"play:happy_end", "play:happy_end"}));
 }
 
-TEST_F(SoundPlayerTest, EveryButtonClicksAfterItsOwnListenersWhileTheClickSoundIsOn) {
+TEST_F(SoundPlayerTest, EveryButtonClicksBeforeItsOwnListenersRunWhileTheClickSoundIsOn) {
     engine::Button* b = AddButton("Start", nullptr, {0, 0}, {400, 200});
     size_t heardWhenClicked = 99;
     b->onClick.AddListener([&] { heardWhenClicked = Rec().entries().size(); });
@@ -112,7 +112,7 @@ TEST_F(SoundPlayerTest, EveryButtonClicksAfterItsOwnListenersWhileTheClickSoundI
     click->sound = Sound("click");
 
     Tap(Centre());
-    EXPECT_EQ(heardWhenClicked, 0u);
+    EXPECT_EQ(heardWhenClicked, 1u) << "the click sounds before what the click starts";
     Tap({10, 10});  // beside the button: no click
     EXPECT_EQ(Heard(), (Names{"play:click"}));
 
