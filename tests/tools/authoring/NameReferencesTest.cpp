@@ -300,6 +300,19 @@ TEST_F(NameReferencesTest, RenamingGivesTheReferencedObjectsTheirFieldsNames) {
     EXPECT_EQ(DataTypes::NameFromField("", ""), "");
 }
 
+TEST_F(NameReferencesTest, ARecordInAListWhoseObjectWasDestroyedIsSkipped) {
+    engine::Destroy(N("Canvas/Panel/Ok"));
+    Frames(1);
+    N("Canvas/Panel/Close")->SetName("CloseX");
+    runner->GetNamesAll();
+    EXPECT_EQ(holder->buttons[0].m_nameOfObject, "CloseX");
+    EXPECT_EQ(holder->buttons[1].m_nameOfObject, "Ok");  // kept: nothing to read a name from
+    runner->RenameObjectsLikeScriptNames();
+    EXPECT_EQ(holder->buttons[1].m_nameOfObject, "Ok");
+    EXPECT_TRUE(Logged("ButtonString(Ok) skipped: it refers to nothing"));
+    EXPECT_EQ(N("Canvas/Panel/Buttons (0)"), holder->m_closeButton.ReferencedNode());
+}
+
 TEST_F(NameReferencesTest, AScriptBeingDestroyedIsNotWalked) {
     engine::Destroy(holder);
     holder->m_closeButton.Value.Reset();
