@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "AllocationCounter.h"
 #include "BenchScene.h"
@@ -37,7 +38,13 @@ struct RouletteWorld {
     TimeManager* tm = TimeManager::Instance();
 
     RouletteWorld() {
-        // Network time as if held (the bench sends nothing): the timer and the chain start.
+        // The manager's own request (to a closed port) must fail first, or its answer would
+        // drop the time set below.
+        for (int i = 0; i < 2000 && tm->NetTimeStatus().rfind("net time: asking", 0) == 0; ++i) {
+            std::this_thread::sleep_for(1ms);
+            scene.e->RunFrames(1);
+        }
+        // Network time as if held: the timer and the chain start.
         tm->isInternetTimeExist = true;
         tm->internetTime = TimeStamp::FromSystem(std::chrono::system_clock::now());
         scene.e->RunFrames(3);

@@ -202,9 +202,9 @@ TEST(AutoplayWindow, PlaysALevelInAWindow) {
     fs::path base = testing_support::MakeTempDir("e2e-autoplay-window");
     std::string cmd = haveDisplay ? "" : "xvfb-run -a -s '-screen 0 800x1000x24' ";
     // The sanitizer's leak check cannot run beside the GL driver's threads at exit.
-    cmd += "env ASAN_OPTIONS=detect_leaks=0 " + Quoted(TAPSTORY_BINARY) + " --content " +
-           Quoted(std::string(TAPSTORY_SOURCE_DIR) + "/content") + " --save-dir " + Quoted((base / "save").string()) +
-           " --autoplay --levels 1 --answer right --fixed-dt 0.0166667 2>" + Quoted((base / "err.txt").string());
+    cmd += "env ASAN_OPTIONS=detect_leaks=0 " + testing_support::ShellQuoted(TAPSTORY_BINARY) + " --content " +
+           testing_support::ShellQuoted(std::string(TAPSTORY_SOURCE_DIR) + "/content") + " --save-dir " + testing_support::ShellQuoted((base / "save").string()) +
+           " --autoplay --levels 1 --answer right --fixed-dt 0.0166667 2>" + testing_support::ShellQuoted((base / "err.txt").string());
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
