@@ -323,13 +323,14 @@ private:
             if (idx.size() % 3) Fail(at + "/indices", fmt::format("{} indices do not make whole triangles", idx.size()));
             for (size_t i = 0; i < idx.size(); ++i)
                 if (idx[i] >= n) Fail(at + "/indices", fmt::format("index {} is {}; the primitive has {} vertices", i, idx[i], n));
-            // Mirroring flips the handedness and the winding with it, so glTF's counter-clockwise
-            // front faces are the engine's clockwise ones without reordering.
+            // The mirror leaves the picture of a face as it was, counter-clockwise seen from
+            // outside; the engine's front faces wind clockwise.
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) std::swap(idx[t + 1], idx[t + 2]);
             mesh->triangles = std::move(idx);
         } else {
             if (n % 3) Fail(at, fmt::format("{} vertices without indices do not make whole triangles", n));
             mesh->triangles.resize(n);
-            for (size_t i = 0; i < n; ++i) mesh->triangles[i] = static_cast<uint32_t>(i);
+            for (size_t i = 0; i < n; ++i) mesh->triangles[i] = static_cast<uint32_t>(i % 3 == 0 ? i : i % 3 == 1 ? i + 1 : i - 1);
         }
         try {
             mesh->Validate();

@@ -63,6 +63,13 @@ TEST_F(GltfImporterTest, ImportsSkeletonSkinnedMeshesMaterialsAndClips) {
         ASSERT_EQ(m.bindposes.size(), 19u);
         ASSERT_EQ(m.boneWeights.size(), m.vertices.size());
         for (auto& w : m.boneWeights) ASSERT_NEAR(w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3], 1.0f, 1e-4f);
+        // Front faces wind clockwise seen from outside: the edges' right-handed cross product points out.
+        int inward = 0;
+        for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+            const Vec3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+            inward += glm::dot(glm::cross(b - a, c - a), m.normals[m.triangles[t]] + m.normals[m.triangles[t + 1]] + m.normals[m.triangles[t + 2]]) < 0;
+        }
+        EXPECT_EQ(inward, 0) << smr->node().name();
         ASSERT_NE(smr->sharedMaterial(), nullptr);
         EXPECT_EQ(smr->sharedMaterial()->assetPath, "models/humanoid.gltf#materials/" + smr->node().name());
     }
