@@ -1,4 +1,4 @@
-// The rig demo (project scene 2): the designer's authoring commands reproduce the shipped file
+// The rig demo (project scene 3): the designer's authoring commands reproduce the shipped file
 // byte for byte and keep its pairing, a command aimed at the wrong node changes nothing, and the
 // scene plays: the visible puppet follows the hidden one, the pushed arm stays away, the hat is
 // worn by the guest, the buttons start idle-then-loop pairs; and a picture (TAPSTORY_SCREENS_DIR).
@@ -79,7 +79,7 @@ protected:
         LevelPlayTest::SetUp();
         eng->SetScreenSize(540, 960);
         engine::SceneLoader::InstallProject();
-        eng->LoadScene(2);
+        eng->LoadScene(3);
         Frames(2);
     }
     engine::Node* N(const std::string& path) const {
