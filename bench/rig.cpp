@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/import/GltfImporter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "game/rig/QAnimator.h"
+#include "tools/rig/QAnimator.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
-#include "game/rig/AnimatorControllEntity.h"
-#include "game/rig/QAnimator.h"
-#include "game/rig/QBone.h"
+#include "tools/rig/AnimatorControllEntity.h"
+#include "tools/rig/QAnimator.h"
+#include "tools/rig/QBone.h"
 #include "support/LevelPlayTest.h"
 
 namespace {

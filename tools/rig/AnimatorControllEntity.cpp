@@ -1,4 +1,4 @@
-#include "game/rig/AnimatorControllEntity.h"
+#include "tools/rig/AnimatorControllEntity.h"
 
 #include <fmt/format.h>
 

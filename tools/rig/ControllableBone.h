@@ -2,7 +2,7 @@
 // One pairing of a visible bone with its invisible partner, stored with the scene.
 #include "engine/content/FieldTraits.h"
 #include "engine/core/Node.h"
-#include "game/rig/SyncTypes.h"
+#include "tools/rig/SyncTypes.h"
 
 struct ControllableBone {
     engine::Ref<engine::Node> tr;             // the visible bone

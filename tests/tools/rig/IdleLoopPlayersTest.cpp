@@ -6,8 +6,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "game/core/CoroutineActions.h"
-#include "game/rig/AnimationControllEntity.h"
-#include "game/rig/AnimatorControllEntity.h"
+#include "tools/rig/AnimationControllEntity.h"
+#include "tools/rig/AnimatorControllEntity.h"
 #include "support/TestEngine.h"
 
 namespace {

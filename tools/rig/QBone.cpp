@@ -1,7 +1,7 @@
-#include "game/rig/QBone.h"
+#include "tools/rig/QBone.h"
 
 #include "engine/content/ScriptType.h"
-#include "game/rig/QAnimator.h"
+#include "tools/rig/QAnimator.h"
 
 ENGINE_REGISTER_SCRIPT(QBone)
 

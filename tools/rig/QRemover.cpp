@@ -1,4 +1,4 @@
-#include "game/rig/QRemover.h"
+#include "tools/rig/QRemover.h"
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"
@@ -9,7 +9,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "game/rig/QBone.h"
+#include "tools/rig/QBone.h"
 
 ENGINE_REGISTER_SCRIPT(QRemover)
 

@@ -5,7 +5,7 @@
 // its own record, taking the marker's sync types first.
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
-#include "game/rig/ControllableBone.h"
+#include "tools/rig/ControllableBone.h"
 
 class QAnimator;
 

@@ -1,4 +1,4 @@
-#include "game/rig/SkinnedMeshAddon.h"
+#include "tools/rig/SkinnedMeshAddon.h"
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Engine.h"

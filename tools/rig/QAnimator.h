@@ -12,7 +12,7 @@
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
-#include "game/rig/ControllableBone.h"
+#include "tools/rig/ControllableBone.h"
 
 class QAnimator : public engine::Script {
     ENGINE_SCRIPT(QAnimator)

@@ -1,4 +1,4 @@
-#include "game/rig/AnimationControllEntity.h"
+#include "tools/rig/AnimationControllEntity.h"
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"

@@ -1,4 +1,4 @@
-#include "game/rig/RigArmPusher.h"
+#include "tools/rig/RigArmPusher.h"
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"

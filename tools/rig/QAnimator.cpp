@@ -1,4 +1,4 @@
-#include "game/rig/QAnimator.h"
+#include "tools/rig/QAnimator.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -7,7 +7,7 @@
 #include "engine/content/ScriptType.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "game/rig/QBone.h"
+#include "tools/rig/QBone.h"
 
 ENGINE_REGISTER_SCRIPT(QAnimator)
 

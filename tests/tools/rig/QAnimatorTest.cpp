@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
-#include "game/rig/QAnimator.h"
-#include "game/rig/QBone.h"
+#include "tools/rig/QAnimator.h"
+#include "tools/rig/QBone.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "engine/content/NodeTemplate.h"
 #include "engine/physics/BoxCollider.h"
-#include "game/rig/CharacterChecker.h"
-#include "game/rig/QRemover.h"
-#include "game/rig/SkinnedMeshAddon.h"
+#include "tools/rig/CharacterChecker.h"
+#include "tools/rig/QRemover.h"
+#include "tools/rig/SkinnedMeshAddon.h"
 #include "support/TestEngine.h"
 
 namespace {

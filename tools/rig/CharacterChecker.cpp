@@ -1,4 +1,4 @@
-#include "game/rig/CharacterChecker.h"
+#include "tools/rig/CharacterChecker.h"
 
 #include <fmt/format.h>
 

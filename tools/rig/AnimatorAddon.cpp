@@ -1,4 +1,4 @@
-#include "game/rig/AnimatorAddon.h"
+#include "tools/rig/AnimatorAddon.h"
 
 #include "engine/content/ScriptType.h"
 
