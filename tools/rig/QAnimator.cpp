@@ -138,15 +138,29 @@ void QAnimator::Follow() {
         if (static_cast<int>(rec.syncTypes) == -1) rec.syncTypes = static_cast<SyncTypes>(kAllSyncTypes);
         engine::Transform& own = bone->transform;
         const engine::Transform& to = partner->transform;
+        const bool pos = HasSync(rec.syncTypes, SyncTypes::Position), rot = HasSync(rec.syncTypes, SyncTypes::Rotation);
+        engine::Vec3 wp(0);
+        engine::Quat wr(1, 0, 0, 0);
         if (!isUseWeight) {
-            if (HasSync(rec.syncTypes, SyncTypes::Position)) own.SetPosition(to.position());
-            if (HasSync(rec.syncTypes, SyncTypes::Rotation)) own.SetRotation(to.rotation());
+            if (pos) wp = to.position();
+            if (rot) wr = to.rotation();
             if (HasSync(rec.syncTypes, SyncTypes::Scale)) own.SetLocalScale(to.localScale());
         } else {
             const float w = byDistance ? weights_[i] : weight;
-            if (HasSync(rec.syncTypes, SyncTypes::Position)) own.SetPosition(engine::math::Lerp(own.position(), to.position(), w));
-            if (HasSync(rec.syncTypes, SyncTypes::Rotation)) own.SetRotation(engine::math::Nlerp(own.rotation(), to.rotation(), w));
+            if (pos) wp = engine::math::Lerp(own.position(), to.position(), w);
+            if (rot) wr = engine::math::Nlerp(own.rotation(), to.rotation(), w);
             if (HasSync(rec.syncTypes, SyncTypes::Scale)) own.SetLocalScale(engine::math::Lerp(own.localScale(), to.localScale(), w));
+        }
+        // World to local through the parent's affine inverse: the hot part of a 60-bone step.
+        if (pos || rot) {
+            if (engine::Node* parent = bone->parent()) {
+                const engine::Mat4& pw = parent->transform.localToWorld();
+                if (pos) own.SetLocalPosition(glm::inverse(glm::mat3(pw)) * (wp - engine::Vec3(pw[3])));
+                if (rot) own.SetLocalRotation(glm::inverse(parent->transform.rotation()) * wr);
+            } else {
+                if (pos) own.SetLocalPosition(wp);
+                if (rot) own.SetLocalRotation(wr);
+            }
         }
         if (HasSync(rec.syncTypes, SyncTypes::ActiveState) && bone->activeInHierarchy() != partner->activeInHierarchy())
             bone->SetActive(partner->activeInHierarchy());
