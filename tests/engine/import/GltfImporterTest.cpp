@@ -41,9 +41,9 @@ protected:
 TEST_F(GltfImporterTest, TheShippedHumanoidIsWhatTheGeneratorMakes) {
     auto made = tools::HumanoidGenerator::Make();
     EXPECT_TRUE(ReadText(testing_support::SourcePath("content/models/humanoid.gltf")) == made.gltf)
-        << "content/models/humanoid.gltf is not the generator's output: run scripts/gen-content.sh";
+        << "content/models/humanoid.gltf is not the generator's output: run content/tools/make_humanoid.sh";
     const std::string bin = ReadText(testing_support::SourcePath("content/models/humanoid.bin"));
-    EXPECT_TRUE(bin == std::string(made.bin.begin(), made.bin.end())) << "content/models/humanoid.bin differs: run scripts/gen-content.sh";
+    EXPECT_TRUE(bin == std::string(made.bin.begin(), made.bin.end())) << "content/models/humanoid.bin differs: run content/tools/make_humanoid.sh";
 }
 
 TEST_F(GltfImporterTest, ImportsSkeletonSkinnedMeshesMaterialsAndClips) {
