@@ -8,7 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev libcurl4-openssl-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl ca-certificates libimgui-dev
   fonts-dejavu-core xvfb xauth libx11-dev libxtst6
-  libvalijson-dev
+  libvalijson-dev libtinygltf-dev
 )
 
 missing=()

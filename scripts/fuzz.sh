@@ -10,13 +10,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_content_loader fuzz_stored_values fuzz_http_date)
+[[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_content_loader fuzz_stored_values fuzz_http_date fuzz_gltf_loader)
 
 [[ -f build/fuzz/build.ninja ]] || cmake --preset fuzz
 cmake --build build/fuzz -j "${TAPSTORY_JOBS:-4}" --target "${targets[@]}"
 
 corpus=build/fuzz/corpus
-mkdir -p "$corpus/fuzz_content_loader" "$corpus/fuzz_stored_values" "$corpus/fuzz_http_date"
+mkdir -p "$corpus/fuzz_content_loader" "$corpus/fuzz_stored_values" "$corpus/fuzz_http_date" "$corpus/fuzz_gltf_loader"
 # Scenes and templates of the shipped game, and the kept crashers.
 find content -name '*.json' -exec grep -lE '"kind": *"(scene|template)"' {} + | while read -r f; do
   cp "$f" "$corpus/fuzz_content_loader/$(echo "$f" | tr / _)"
@@ -41,6 +41,9 @@ for v in 'Sun, 06 Nov 1994 08:49:37 GMT' 'Mon, 01 Jan 0001 00:00:00 GMT' 'Fri, 3
   printf '%s' "$v" >"$corpus/fuzz_http_date/s$i"
   i=$((i + 1))
 done
+
+# glTF: the shipped models (their buffers resolve next to them).
+cp content/models/*.gltf "$corpus/fuzz_gltf_loader/" 2>/dev/null || true
 
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/findings/$t" "build/fuzz/work/$t"

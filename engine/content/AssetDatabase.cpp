@@ -167,6 +167,14 @@ Asset* AssetDatabase::Load(const std::string& path) {
         for (auto it = at; it != loading_.end(); ++it) chain += *it + " -> ";
         throw ContentError({path + ": /: the asset refers to itself through other assets: " + chain + path});
     }
+    if (size_t hash = path.find('#'); hash != std::string::npos) {
+        // A part of a file that holds several assets: loading the file makes every part.
+        const std::string file = path.substr(0, hash), name = path.substr(hash + 1);
+        Asset* whole = Load(file);
+        Asset* part = whole->SubAsset(name);
+        if (!part) throw ContentError({file + ": /: the " + std::string(whole->AssetKind()) + " has no part named '" + name + "'"});
+        return part;
+    }
     std::string ext = std::filesystem::path(path).extension().string();
     Json json;
     const Json* jp = nullptr;

@@ -392,6 +392,14 @@ void Engine::DestroyImmediate(Node* node) {
     if (node) DestroyNow(node);
 }
 
+void Engine::DestroyImmediate(Script* s) {
+    if (!s) return;
+    TearDownScript(*s);
+    auto& list = s->node_->scripts_;
+    // The unique_ptr going out of the list ends the script: its Refs turn false.
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == s; }), list.end());
+}
+
 void Engine::TearDownScript(Script& s) {
     if (s.enableCalled_) {
         s.enableCalled_ = false;

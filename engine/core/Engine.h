@@ -90,6 +90,7 @@ public:
     void Destroy(Script* script);
     // Immediate, for tools working outside the frame.
     void DestroyImmediate(Node* node);
+    void DestroyImmediate(Script* script);
 
     // ---- finding ----
     // First script of a type (scripts in creation order); activeOnly skips inactive nodes.

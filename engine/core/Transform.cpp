@@ -35,7 +35,12 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 void Transform::Recompute() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    // T * R * S written out (the same values, without two matrix products).
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.0f);
     if (Node* p = node_.parent()) {
         world_ = p->transform.localToWorld() * local;
         worldRotation_ = glm::normalize(p->transform.rotation() * localRotation_);

@@ -1,5 +1,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/content/ScriptType.h"
 #include "engine/core/Node.h"
 
@@ -16,35 +19,61 @@ void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
 Mesh* SkinnedMeshRenderer::Skin() {
     Mesh* src = sharedMesh.get();
     if (!src || src->boneWeights.size() != src->vertices.size() || src->bindposes.empty() || bones.empty()) return nullptr;
-    std::vector<Mat4> palette(bones.size(), Mat4(1));
-    for (size_t b = 0; b < bones.size(); ++b) {
+    // Each bone's skinning matrix as the three rows of an affine transform.
+    const size_t nb = bones.size();
+    palette_.resize(nb * 12);
+    for (size_t b = 0; b < nb; ++b) {
         Node* bone = bones[b].get();
         Mat4 bind = b < src->bindposes.size() ? src->bindposes[b] : Mat4(1);
-        palette[b] = (bone ? bone->transform.localToWorld() : transform().localToWorld()) * bind;
+        Mat4 m = (bone ? bone->transform.localToWorld() : transform().localToWorld()) * bind;
+        float* row = &palette_[b * 12];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) row[r * 4 + c] = m[c][r];
     }
+    Mat4 own = transform().localToWorld();
+    float rigid[12];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) rigid[r * 4 + c] = own[c][r];
+
     if (!skinned_) skinned_ = std::make_unique<Mesh>();
     Mesh& out = *skinned_;
-    out.vertices.resize(src->vertices.size());
-    out.normals.resize(src->vertices.size());
-    out.uv = src->uv;
-    out.triangles = src->triangles;
-    for (size_t i = 0; i < src->vertices.size(); ++i) {
+    const size_t n = src->vertices.size();
+    // The topology only changes with the source mesh.
+    if (skinnedFrom_ != src || skinnedVersion_ != src->version()) {
+        out.uv = src->uv;
+        out.triangles = src->triangles;
+        skinnedFrom_ = src;
+        skinnedVersion_ = src->version();
+    }
+    out.vertices.resize(n);
+    out.normals.resize(n);
+    const bool haveNormals = src->normals.size() == n;
+    const float* pal = palette_.data();
+    for (size_t i = 0; i < n; ++i) {
         const BoneWeight& w = src->boneWeights[i];
-        Mat4 m(0);
+        float m[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         float total = 0;
         for (int k = 0; k < 4; ++k) {
-            int bi = w.index[static_cast<size_t>(k)];
-            float wk = w.weight[static_cast<size_t>(k)];
-            if (wk <= 0 || bi < 0 || static_cast<size_t>(bi) >= palette.size()) continue;
-            m += palette[static_cast<size_t>(bi)] * wk;
+            const int bi = w.index[static_cast<size_t>(k)];
+            const float wk = w.weight[static_cast<size_t>(k)];
+            if (wk <= 0 || bi < 0 || static_cast<size_t>(bi) >= nb) continue;
+            const float* p = pal + static_cast<size_t>(bi) * 12;
+            for (int e = 0; e < 12; ++e) m[e] += p[e] * wk;
             total += wk;
         }
-        if (total <= 0) m = transform().localToWorld();
-        else if (std::abs(total - 1) > 1e-4f) m = m * (1.0f / total);
-        out.vertices[i] = Vec3(m * Vec4(src->vertices[i], 1));
-        Vec3 n = i < src->normals.size() ? src->normals[i] : Vec3(0, 1, 0);
-        Vec3 tn = Vec3(m * Vec4(n, 0));
-        out.normals[i] = glm::length(tn) > 1e-12f ? glm::normalize(tn) : n;
+        if (total <= 0) {
+            std::copy(rigid, rigid + 12, m);
+        } else if (std::abs(total - 1) > 1e-4f) {
+            const float inv = 1.0f / total;
+            for (float& e : m) e *= inv;
+        }
+        const Vec3 v = src->vertices[i];
+        out.vertices[i] = Vec3(m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
+                               m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]);
+        const Vec3 nv = haveNormals ? src->normals[i] : Vec3(0, 1, 0);
+        const Vec3 tn(m[0] * nv.x + m[1] * nv.y + m[2] * nv.z, m[4] * nv.x + m[5] * nv.y + m[6] * nv.z, m[8] * nv.x + m[9] * nv.y + m[10] * nv.z);
+        const float len2 = glm::dot(tn, tn);
+        out.normals[i] = len2 > 1e-24f ? tn / std::sqrt(len2) : nv;
     }
     out.MarkChanged();
     return &out;

@@ -26,6 +26,10 @@ public:
 
 private:
     std::unique_ptr<Mesh> skinned_;
+    std::vector<float> palette_;  // per bone, the rows of its affine skinning matrix
+    // The source whose topology the skinned copy holds (compared, never dereferenced).
+    const Mesh* skinnedFrom_ = nullptr;
+    uint64_t skinnedVersion_ = 0;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/ContentLoaderInput.h"
+#include "fuzz/GltfInput.h"
 #include "fuzz/HttpDateInput.h"
 #include "fuzz/StoredValueInput.h"
 #include "support/TestEngine.h"
@@ -43,6 +44,14 @@ TEST_F(FuzzCrashReplay, ContentLoader) {
         SCOPED_TRACE(p.filename().string());
         std::vector<uint8_t> b = Bytes(p);
         fuzz::RunContentLoaderInput(b.data(), b.size());
+    }
+}
+
+TEST_F(FuzzCrashReplay, GltfLoader) {
+    for (const fs::path& p : Inputs("fuzz_gltf_loader")) {
+        SCOPED_TRACE(p.filename().string());
+        std::vector<uint8_t> b = Bytes(p);
+        fuzz::RunGltfInput(b.data(), b.size());
     }
 }
 
