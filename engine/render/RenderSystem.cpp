@@ -32,6 +32,10 @@ std::vector<OrderedPass>& CameraPasses() {
     static std::vector<OrderedPass> p;
     return p;
 }
+std::vector<OrderedPass>& CameraPrePasses() {
+    static std::vector<OrderedPass> p;
+    return p;
+}
 std::vector<OrderedPass>& ScreenPasses() {
     static std::vector<OrderedPass> p;
     return p;
@@ -87,6 +91,7 @@ void SpriteQuad(QuadBatch& b, SpriteRenderer& r, Sprite& s) {
 
 void RenderSystem::AddCameraPass(int order, Pass p) { Insert(CameraPasses(), order, std::move(p)); }
 void RenderSystem::AddScreenPass(int order, Pass p) { Insert(ScreenPasses(), order, std::move(p)); }
+void RenderSystem::AddCameraPrePass(int order, Pass p) { Insert(CameraPrePasses(), order, std::move(p)); }
 
 RenderSystem::RenderSystem(Engine& e) : engine_(e) { g_current = this; }
 RenderSystem::~RenderSystem() {
@@ -140,6 +145,14 @@ void RenderSystem::RenderCamera(Camera& cam) {
 
     const Mat4 view = cam.viewMatrix();
     const Mat4 vp = cam.projectionMatrix() * view;
+    if (!CameraPrePasses().empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        for (auto& p : CameraPrePasses()) p.pass(*this, &cam, vp);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+    }
     auto visible = [&](Script& s) { return (cam.cullingMask & (1 << (s.node().layer & 31))) != 0; };
 
     std::vector<Item> opaque, transparent;

@@ -38,6 +38,8 @@ public:
     using Pass = std::function<void(RenderSystem&, Camera*, const Mat4& viewProjection)>;
     static void AddCameraPass(int order, Pass p);
     static void AddScreenPass(int order, Pass p);
+    // Drawing in a camera right after its clear, before its meshes (background canvases).
+    static void AddCameraPrePass(int order, Pass p);
 
 private:
     void RenderCamera(Camera& cam);

@@ -434,34 +434,60 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
     EmitPolygon(ctx.batch, f, kFull, {0, 0}, {1, 1}, c, k);
 }
 
-void DrawCanvases(RenderSystem& rs, Camera* cam) {
+enum class CanvasPass { Behind, InCamera, Screen };
+
+// Which canvases a pass draws: background canvases before the scene (camera mode in their
+// camera, overlay ones in the main camera), camera canvases after its meshes, the rest on the
+// screen after every camera.
+bool DrawnIn(Canvas& c, CanvasPass pass, Camera* cam) {
+    bool cameraMode = c.renderMode == Canvas::RenderMode::ScreenSpaceCamera && c.worldCamera;
+    if (c.drawBehindScene) return pass == CanvasPass::Behind && (cameraMode ? c.worldCamera.get() == cam : cam == Camera::main());
+    if (pass == CanvasPass::Behind) return false;
+    return pass == CanvasPass::InCamera ? cameraMode && c.worldCamera.get() == cam : !cameraMode;
+}
+
+void DrawCanvases(RenderSystem& rs, Camera* cam, CanvasPass pass) {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : rs.engine().FindAllOfType<Canvas>()) {
-        if (!c->enabled()) continue;
-        bool cameraMode = c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera;
-        if (cam ? (cameraMode && c->worldCamera.get() == cam) : !cameraMode) canvases.push_back(c);
-    }
+    for (Canvas* c : rs.engine().FindAllOfType<Canvas>())
+        if (c->enabled() && DrawnIn(*c, pass, cam)) canvases.push_back(c);
     if (canvases.empty()) return;
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     Vec2 screen{static_cast<float>(rs.engine().screenWidth()), static_cast<float>(rs.engine().screenHeight())};
     if (cam && cam->targetTexture) screen = {static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())};
     glDisable(GL_DEPTH_TEST);
-    for (Canvas* c : canvases) UiRenderer::DrawCanvas(rs, *c, screen);
+    for (Canvas* c : canvases) {
+        float depth = 0;
+        if (pass == CanvasPass::InCamera) {
+            // A camera canvas lies in the scene at its plane distance: what is nearer (the coins
+            // of a burst) covers it, what is farther is covered.
+            Vec3 onPlane = cam->transform().position() + cam->transform().forward() * c->planeDistance;
+            Vec4 clip = cam->viewProjection() * Vec4(onPlane, 1);
+            depth = clip.w != 0 ? std::clamp(clip.z / clip.w, -1.0f, 1.0f) : 0;
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+        }
+        UiRenderer::DrawCanvas(rs, *c, screen, depth);
+        glDisable(GL_DEPTH_TEST);
+    }
 }
 
 [[maybe_unused]] const bool registered = [] {
-    RenderSystem::AddScreenPass(100, [](RenderSystem& rs, Camera*, const Mat4&) { DrawCanvases(rs, nullptr); });
-    RenderSystem::AddCameraPass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam); });
+    RenderSystem::AddScreenPass(100, [](RenderSystem& rs, Camera*, const Mat4&) { DrawCanvases(rs, nullptr, CanvasPass::Screen); });
+    RenderSystem::AddCameraPass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam, CanvasPass::InCamera); });
+    RenderSystem::AddCameraPrePass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam, CanvasPass::Behind); });
     return true;
 }();
 }  // namespace
 
-void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
+void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen, float depth) {
     canvas.ValidateLayout();
     const auto& graphics = canvas.graphics();
     const auto& masks = canvas.masks();
     QuadBatch& b = rs.batch();
-    b.Begin(glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f), &rs.mutableStats(), true);
+    // The orthographic projection maps z to -z; the shift puts every quad at `depth`.
+    const Mat4 proj = glm::translate(glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f), Vec3(0, 0, -depth));
+    b.Begin(proj, &rs.mutableStats(), true);
     glClear(GL_STENCIL_BUFFER_BIT);
     Ctx ctx{rs, b};
 

@@ -1,6 +1,7 @@
 #pragma once
 // Draws UI canvases: overlay canvases on the screen after every camera, camera canvases in
-// their camera after its meshes, each in hierarchy order. Images (simple, filled horizontal,
+// their camera after its meshes (depth-tested at their plane distance), background canvases
+// (drawBehindScene) in their camera right after its clear, each in hierarchy order. Images (simple, filled horizontal,
 // vertical and radial), raw images (textures or render textures) and text go through one
 // QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
 // A material's "_StencilComp" (1..8, 6 = not equal) replaces the default "equal" test against
@@ -25,8 +26,9 @@ class RenderSystem;
 
 class UiRenderer {
 public:
-    // One canvas into the bound target; screen is the target's size in pixels.
-    static void DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen);
+    // One canvas into the bound target; screen is the target's size in pixels, depth the
+    // normalised device depth its quads are drawn at (camera canvases test the scene's depth).
+    static void DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen, float depth = 0);
 
     // The filled part of a unit square as a convex polygon (counter-clockwise), for an Image's
     // fill settings. Empty when nothing is filled.
