@@ -13,9 +13,9 @@ class RewardEffects : public engine::Script {
     ENGINE_SCRIPT(RewardEffects)
 public:
     engine::Ref<engine::Node> labelAnchor;    // UI node the label starts at (the money icon)
-    engine::Vec2 labelOffset{0, -90};         // pixels from the anchor's centre
+    engine::Vec2 labelOffset{0, -110};        // pixels from the anchor's centre
     float labelTime = 1.2f;                   // seconds
-    float labelSpeed = 110;                   // pixels per second, upwards
+    float labelSpeed = 60;                    // pixels per second, upwards
     bool coinBurst = true;
 
     void Play();
