@@ -455,21 +455,7 @@ void DrawCanvases(RenderSystem& rs, Camera* cam, CanvasPass pass) {
     Vec2 screen{static_cast<float>(rs.engine().screenWidth()), static_cast<float>(rs.engine().screenHeight())};
     if (cam && cam->targetTexture) screen = {static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())};
     glDisable(GL_DEPTH_TEST);
-    for (Canvas* c : canvases) {
-        float depth = 0;
-        if (pass == CanvasPass::InCamera) {
-            // A camera canvas lies in the scene at its plane distance: what is nearer (the coins
-            // of a burst) covers it, what is farther is covered.
-            Vec3 onPlane = cam->transform().position() + cam->transform().forward() * c->planeDistance;
-            Vec4 clip = cam->viewProjection() * Vec4(onPlane, 1);
-            depth = clip.w != 0 ? std::clamp(clip.z / clip.w, -1.0f, 1.0f) : 0;
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
-        }
-        UiRenderer::DrawCanvas(rs, *c, screen, depth);
-        glDisable(GL_DEPTH_TEST);
-    }
+    for (Canvas* c : canvases) UiRenderer::DrawCanvas(rs, *c, screen);
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -480,14 +466,12 @@ void DrawCanvases(RenderSystem& rs, Camera* cam, CanvasPass pass) {
 }();
 }  // namespace
 
-void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen, float depth) {
+void UiRenderer::DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen) {
     canvas.ValidateLayout();
     const auto& graphics = canvas.graphics();
     const auto& masks = canvas.masks();
     QuadBatch& b = rs.batch();
-    // The orthographic projection maps z to -z; the shift puts every quad at `depth`.
-    const Mat4 proj = glm::translate(glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f), Vec3(0, 0, -depth));
-    b.Begin(proj, &rs.mutableStats(), true);
+    b.Begin(glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f), &rs.mutableStats(), true);
     glClear(GL_STENCIL_BUFFER_BIT);
     Ctx ctx{rs, b};
 

@@ -1,9 +1,9 @@
 #pragma once
-// Draws UI canvases: overlay canvases on the screen after every camera, camera canvases in
-// their camera after its meshes (depth-tested at their plane distance), background canvases
-// (drawBehindScene) in their camera right after its clear, each in hierarchy order. Images (simple, filled horizontal,
-// vertical and radial), raw images (textures or render textures) and text go through one
-// QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
+// Draws UI canvases: overlay canvases on the screen after every camera; camera canvases in
+// their camera after its meshes but under the meshes riding on that camera's node (the coins of
+// a burst); background canvases (drawBehindScene) in their camera right after its clear; each
+// in hierarchy order. Images (simple, filled horizontal, vertical and radial), raw images
+// (textures or render textures) and text go through one QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
 // A material's "_StencilComp" (1..8, 6 = not equal) replaces the default "equal" test against
 // the enclosing mask's depth; "_OverrideWhite" whitens; "_BottomLeftColor" and the other
 // corner colours tint the corners. Enclosing canvas groups scale each graphic's alpha; graphics
@@ -26,9 +26,8 @@ class RenderSystem;
 
 class UiRenderer {
 public:
-    // One canvas into the bound target; screen is the target's size in pixels, depth the
-    // normalised device depth its quads are drawn at (camera canvases test the scene's depth).
-    static void DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen, float depth = 0);
+    // One canvas into the bound target; screen is the target's size in pixels.
+    static void DrawCanvas(RenderSystem& rs, Canvas& canvas, Vec2 screen);
 
     // The filled part of a unit square as a convex polygon (counter-clockwise), for an Image's
     // fill settings. Empty when nothing is filled.

@@ -1,5 +1,5 @@
-// Where canvases sit among the 3D scene: a background canvas under it, a camera canvas at its
-// plane distance (nearer meshes cover it, farther ones are covered), overlays above all.
+// Where canvases sit among the 3D scene: a background canvas under it, a camera canvas over it
+// but under what rides on its camera (the coins of a burst), overlays above all.
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
@@ -52,32 +52,33 @@ TEST_F(CanvasLayersRenderTest, BackgroundCanvasShowsBehindTheSceneAndOverlaysAbo
     EXPECT_TRUE(Near(At(W / 2, H / 2), kRed)) << Describe(At(W / 2, H / 2));
 }
 
-TEST_F(CanvasLayersRenderTest, CameraCanvasLiesAtItsPlaneDistance) {
+TEST_F(CanvasLayersRenderTest, CameraCanvasCoversTheSceneButNotWhatRidesOnItsCamera) {
     Camera* cam = AddCamera({0, 0, -6}, kBlue);
-    // Near: 3 units in front of the camera, on the left; far: 10 units away, on the right.
-    AddShape("Near", "cube", kGreen)->transform().SetPosition({-0.8f, 0, -3});
-    MeshRenderer* far = AddShape("Far", "cube", kYellow);
-    far->transform().SetPosition({2.2f, 0, 4});
-    far->transform().SetLocalScale(Vec3(2));
+    // A prop of the scene 3 units in front of the camera, on the left, and a coin carried by the
+    // camera (a child of its node), on the right, at the same distance.
+    AddShape("Prop", "cube", kGreen)->transform().SetPosition({-0.8f, 0, -3});
+    MeshRenderer* coin = AddShape("Coin", "cube", kYellow, "Unlit", &cam->node());
+    coin->transform().SetLocalPosition({0.8f, 0, 3});
     Canvas* canvas = AddCanvasWithImage("Ui", kRed, {0, 0, W, H});
+    const Vec3 propPx = cam->WorldToScreenPoint({-0.8f, 0, -3}), coinPx = cam->WorldToScreenPoint(coin->transform().position());
+    const int px = static_cast<int>(propPx.x), py = static_cast<int>(propPx.y);
+    const int cx = static_cast<int>(coinPx.x), cy = static_cast<int>(coinPx.y);
+    ASSERT_TRUE(px > 0 && px < W && cx > 0 && cx < W) << px << " " << cx;
     Frames(1);
-    const Vec3 nearPx = cam->WorldToScreenPoint({-0.8f, 0, -3}), farPx = cam->WorldToScreenPoint({2.2f, 0, 4});
-    const int nx = static_cast<int>(nearPx.x), ny = static_cast<int>(nearPx.y);
-    const int fx = static_cast<int>(farPx.x), fy = static_cast<int>(farPx.y);
-    ASSERT_TRUE(nx > 0 && nx < W && fx > 0 && fx < W) << nx << " " << fx;
-    EXPECT_TRUE(Near(At(nx, ny), kRed)) << "overlay: on top of everything";
+    EXPECT_TRUE(Near(At(px, py), kRed)) << "overlay: on top of everything";
+    EXPECT_TRUE(Near(At(cx, cy), kRed));
 
     canvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
     canvas->worldCamera = Ref<CanvasCamera>(cam);
     canvas->planeDistance = 6;
     Frames(1);
-    EXPECT_TRUE(Near(At(nx, ny), kGreen)) << "nearer than the plane covers the canvas: " << Describe(At(nx, ny));
-    EXPECT_TRUE(Near(At(fx, fy), kRed)) << "beyond the plane is covered: " << Describe(At(fx, fy));
+    EXPECT_TRUE(Near(At(px, py), kRed)) << "the scene stays under the UI: " << Describe(At(px, py));
+    EXPECT_TRUE(Near(At(cx, cy), kYellow)) << "what rides on the camera passes in front: " << Describe(At(cx, cy));
     EXPECT_TRUE(Near(At(5, H - 5), kRed)) << "the canvas still fills the view: " << Describe(At(5, H - 5));
 
     canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay;
     Frames(1);
-    EXPECT_TRUE(Near(At(nx, ny), kRed)) << "back to overlay: " << Describe(At(nx, ny));
+    EXPECT_TRUE(Near(At(cx, cy), kRed)) << "back to overlay: " << Describe(At(cx, cy));
 }
 
 }  // namespace
