@@ -19,45 +19,20 @@
 #include "game/rewards/RouletteGame.h"
 #include "game/rewards/TimeGiftPanel.h"
 #include "game/ui/UIManager.h"
-#include "support/TestEngine.h"
+#include "support/ShippedScreenTest.h"
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class RouletteScreensTest : public testing_support::EngineTest {
+class RouletteScreensTest : public testing_support::ShippedScreenTest {
 protected:
-    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
     void SetUp() override {
-        EngineTest::SetUp();
-        std::string why;
-        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
-        eng->SetScreenSize(W, H);
-        engine::GlDevice::SetSuspended(true);
-        if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) keepDir = dir;
+        ShippedScreenTest::SetUp();
+        if (IsSkipped()) return;
         engine::SceneLoader::InstallProject();
         eng->LoadScene(0);
         Frames(3);
     }
-    void TearDown() override {
-        engine::GlDevice::SetSuspended(false);
-        EngineTest::TearDown();
-        engine::Headless::Stop();
-    }
-    std::vector<uint8_t> Draw(const std::string& keepAs = "") {
-        engine::GlDevice::SetSuspended(false);
-        EXPECT_TRUE(engine::RenderSystem::Current()->RenderFrame());
-        std::vector<uint8_t> px;
-        EXPECT_TRUE(engine::GlDevice::ReadPixels(nullptr, 0, 0, W, H, px));
-        if (!keepDir.empty() && !keepAs.empty()) {
-            std::filesystem::create_directories(keepDir);
-            engine::Screenshot::Save((std::filesystem::path(keepDir) / (keepAs + ".png")).string());
-        }
-        engine::GlDevice::SetSuspended(true);
-        return px;
-    }
     engine::Node* Find(const std::string& name) { return eng->FindNode("MainCanvas")->Find("UI/" + name); }
-    std::string keepDir;
 };
 
 TEST_F(RouletteScreensTest, TheSlotUnderThePointerIsTheOnePaid) {
