@@ -18,6 +18,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "support/LevelPlayTest.h"
 #include "tools/paint/PaintDemo.h"
@@ -104,6 +105,7 @@ TEST_F(PaintSceneTest, AStrokeOnTheMugIsSavedAsAPngWithItsColourInItsPlace) {
     auto* saved = engine::AssetDatabase::Current().Load<engine::Material>("materials/paint/saved.json");
     ASSERT_TRUE(saved->mainTexture);
     EXPECT_EQ(saved->mainTexture->width(), 512);
+    EXPECT_EQ(N("MainCanvas/UI/SavedFrame/SavedImage")->GetScript<engine::RawImage>()->texture.get(), saved->mainTexture.get());
 
     // The masked image shows the stroke: its mask sprite is opaque where the paint is.
     auto* mask = N("MainCanvas/UI/MaskFrame/PaintMask")->GetScript<engine::Image>()->spriteAs<engine::Sprite>();

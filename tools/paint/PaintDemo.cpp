@@ -9,7 +9,9 @@ void PaintDemo::Describe(engine::TypeBuilder<PaintDemo>& t) {
         .Field("m_colorButtons", &PaintDemo::m_colorButtons)
         .Field("m_status", &PaintDemo::m_status)
         .Field("m_maskedImage", &PaintDemo::m_maskedImage)
-        .Field("m_mug", &PaintDemo::m_mug);
+        .Field("m_mug", &PaintDemo::m_mug)
+        .Field("savedImage", &PaintDemo::savedImage)
+        .Field("savedMaterial", &PaintDemo::savedMaterial);
 }
 
 void PaintDemo::OnStart() {
@@ -25,4 +27,10 @@ void PaintDemo::OnStart() {
             std::string name = b.m_nameOfObject;
             b.onClick().AddListener([say, name] { say("Brush: " + name); });
         }
+}
+
+void PaintDemo::OnUpdate() {
+    if (!savedImage || !savedMaterial) return;
+    engine::Texture* t = savedMaterial->mainTexture.get();
+    if (savedImage->texture.get() != t) savedImage->texture = engine::Ref<engine::Asset>(t);
 }
