@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 
@@ -78,6 +79,9 @@ void ParticleRenderer::DrawCanvasParticles(RenderSystem& rs, Canvas& canvas) {
     for (ParticleSystem* ps : rs.engine().FindAllOfType<ParticleSystem>()) {
         if (!ps->enabled() || !ps->drawInCanvas || ps->particleCount() == 0) continue;
         if (ps->node().GetScriptInParent<Canvas>() != &canvas) continue;
+        // Particles fade with the canvas groups above them, like the graphics beside them.
+        const float groupAlpha = CanvasGroup::AlphaAt(ps->node());
+        if (groupAlpha <= 0) continue;
         if (!any) {
             b.SetStencil({});
             b.SetOverrideWhite(0);
@@ -88,7 +92,9 @@ void ParticleRenderer::DrawCanvasParticles(RenderSystem& rs, Canvas& canvas) {
             Vec3 w = ps->WorldPosition(p);
             // Overlay canvases make world units screen pixels; camera canvases go through the camera.
             Vec3 s = overlay ? w : (cam ? cam->WorldToScreenPoint(w) : w);
-            Quad(b, Vec3(s.x, s.y, 0), {1, 0, 0}, {0, 1, 0}, p.size * scale, p.rotation, p.color);
+            Color c = p.color;
+            c.a *= groupAlpha;
+            Quad(b, Vec3(s.x, s.y, 0), {1, 0, 0}, {0, 1, 0}, p.size * scale, p.rotation, c);
             ++rs.mutableStats().particles;
         }
     }

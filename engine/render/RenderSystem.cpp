@@ -17,6 +17,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -30,6 +31,10 @@ struct OrderedPass {
     RenderSystem::Pass pass;
 };
 std::vector<OrderedPass>& CameraPasses() {
+    static std::vector<OrderedPass> p;
+    return p;
+}
+std::vector<OrderedPass>& CameraPrePasses() {
     static std::vector<OrderedPass> p;
     return p;
 }
@@ -113,6 +118,7 @@ StencilState MaskedStencil(SpriteMaskInteraction i) {
 
 void RenderSystem::AddCameraPass(int order, Pass p) { Insert(CameraPasses(), order, std::move(p)); }
 void RenderSystem::AddScreenPass(int order, Pass p) { Insert(ScreenPasses(), order, std::move(p)); }
+void RenderSystem::AddCameraPrePass(int order, Pass p) { Insert(CameraPrePasses(), order, std::move(p)); }
 
 RenderSystem::RenderSystem(Engine& e) : engine_(e) { g_current = this; }
 RenderSystem::~RenderSystem() {
@@ -166,16 +172,37 @@ void RenderSystem::RenderCamera(Camera& cam) {
 
     const Mat4 view = cam.viewMatrix();
     const Mat4 vp = cam.projectionMatrix() * view;
+    if (!CameraPrePasses().empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        for (auto& p : CameraPrePasses()) p.pass(*this, &cam, vp);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+    }
     auto visible = [&](Script& s) { return (cam.cullingMask & (1 << (s.node().layer & 31))) != 0; };
 
-    std::vector<Item> opaque, transparent;
+    // With a camera canvas in this camera, what rides on the camera's own node (the coins of a
+    // burst) is drawn after the canvas, so it passes in front of the UI while the rest of the
+    // scene stays under it.
+    bool hasCameraCanvas = false;
+    for (Canvas* c : engine_.FindAllOfType<Canvas>())
+        if (c->enabled() && c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera.get() == &cam && !c->drawBehindScene)
+            hasCameraCanvas = true;
+    auto carried = [&](const Node& n) {
+        for (const Node* a = n.parent(); a; a = a->parent())
+            if (a == &cam.node()) return true;
+        return false;
+    };
+    std::vector<Item> opaque, transparent, opaqueOverUi, transparentOverUi;
     auto add = [&](Renderer& r, Mesh* mesh, const Mat4& model) {
         Material* mat = r.sharedMaterial();
         Item it{&r, mesh, model, mat};
         Vec3 centre = Vec3(model[3]);
         it.depth = -(view * Vec4(centre, 1)).z;
         bool blend = mesh ? (mat && mat->transparent()) : true;
-        (blend ? transparent : opaque).push_back(it);
+        const bool overUi = hasCameraCanvas && carried(r.node());
+        (blend ? (overUi ? transparentOverUi : transparent) : (overUi ? opaqueOverUi : opaque)).push_back(it);
     };
     for (MeshRenderer* r : engine_.FindAllOfType<MeshRenderer>()) {
         if (!r->enabled() || !visible(*r)) continue;
@@ -194,15 +221,19 @@ void RenderSystem::RenderCamera(Camera& cam) {
     }
     // Opaque order doesn't change the picture (depth test): group by shader and material to
     // spare program and texture switches.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    auto byState = [](const Item& a, const Item& b) {
         auto pass = [](const Item& i) { return i.material ? static_cast<int>(i.material->shader().pass) : 0; };
         if (pass(a) != pass(b)) return pass(a) < pass(b);
         return a.material < b.material;
-    });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+    };
+    auto backToFront = [](const Item& a, const Item& b) {
         if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
         return a.depth > b.depth;
-    });
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), byState);
+    std::stable_sort(transparent.begin(), transparent.end(), backToFront);
+    std::stable_sort(opaqueOverUi.begin(), opaqueOverUi.end(), byState);
+    std::stable_sort(transparentOverUi.begin(), transparentOverUi.end(), backToFront);
 
     // Light: the first enabled Light, else a soft default from above and in front.
     Vec3 lightDir = glm::normalize(Vec3(0.3f, -1.0f, 0.6f));
@@ -265,52 +296,69 @@ void RenderSystem::RenderCamera(Camera& cam) {
         (void)blend;
     };
 
-    glDisable(GL_BLEND);
-    for (const Item& it : opaque) drawMesh(it, false);
+    // The sprite masks shape only the scene's own pass; what rides over the UI is drawn unmasked.
+    auto drawLists = [&](const std::vector<Item>& opaqueItems, const std::vector<Item>& transparentItems, bool withSpriteMasks) {
+        glDisable(GL_BLEND);
+        for (const Item& it : opaqueItems) drawMesh(it, false);
 
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    // Sprite masks mark the stencil before any sprite is drawn (the camera cleared it).
-    bool anyMasked = false;
-    for (const Item& it : transparent)
-        if (!it.mesh && static_cast<SpriteRenderer*>(it.renderer)->maskInteraction != SpriteMaskInteraction::None) anyMasked = true;
-    if (anyMasked) {
-        batch_.Begin(vp, &stats_, false);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        batch_.SetStencil({true, 8 /*always*/, 0, StencilState::Incr, false});
-        for (SpriteMask* m : engine_.FindAllOfType<SpriteMask>())
-            if (m->enabled() && visible(*m) && m->sprite) MaskQuad(batch_, *m, *m->sprite);
-        batch_.SetStencil({});
-        batch_.End();
-        glEnable(GL_CULL_FACE);
-    }
-    for (const Item& it : transparent) {
-        if (it.mesh) {
-            endBatch();
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            drawMesh(it, true);
-            continue;
-        }
-        if (!inBatch) {
+        // Sprite masks mark the stencil before any sprite is drawn (the camera cleared it).
+        bool anyMasked = false;
+        if (withSpriteMasks)
+            for (const Item& it : transparentItems)
+                if (!it.mesh && static_cast<SpriteRenderer*>(it.renderer)->maskInteraction != SpriteMaskInteraction::None) anyMasked = true;
+        if (anyMasked) {
             batch_.Begin(vp, &stats_, false);
+            glDisable(GL_CULL_FACE);
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
-            inBatch = true;
+            batch_.SetStencil({true, 8 /*always*/, 0, StencilState::Incr, false});
+            for (SpriteMask* m : engine_.FindAllOfType<SpriteMask>())
+                if (m->enabled() && visible(*m) && m->sprite) MaskQuad(batch_, *m, *m->sprite);
+            batch_.SetStencil({});
+            batch_.End();
+            glEnable(GL_CULL_FACE);
         }
-        auto* sr = static_cast<SpriteRenderer*>(it.renderer);
-        if (anyMasked) batch_.SetStencil(MaskedStencil(sr->maskInteraction));
-        SpriteQuad(batch_, *sr, *sr->sprite);
-        ++stats_.meshes;
-    }
-    endBatch();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+        for (const Item& it : transparentItems) {
+            if (it.mesh) {
+                endBatch();
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);
+                drawMesh(it, true);
+                continue;
+            }
+            if (!inBatch) {
+                batch_.Begin(vp, &stats_, false);
+                glEnable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                inBatch = true;
+            }
+            auto* sr = static_cast<SpriteRenderer*>(it.renderer);
+            if (anyMasked) batch_.SetStencil(MaskedStencil(sr->maskInteraction));
+            SpriteQuad(batch_, *sr, *sr->sprite);
+            ++stats_.meshes;
+        }
+        endBatch();
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+    };
+    drawLists(opaque, transparent, true);
 
     for (auto& p : CameraPasses()) p.pass(*this, &cam, vp);
+    if (!opaqueOverUi.empty() || !transparentOverUi.empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        program = 0;
+        texture = 0;
+        drawLists(opaqueOverUi, transparentOverUi, false);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }

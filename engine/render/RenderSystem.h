@@ -1,7 +1,9 @@
 #pragma once
 // The renderer, step 10 of the frame: each enabled camera in depth order clears its target,
-// draws the opaque then the transparent meshes and sprites it sees (one directional light and
-// ambient), then the particles; then the UI canvases. With no GL context attached (tests,
+// draws its background canvases, the opaque then the transparent meshes and sprites it sees
+// (one directional light and ambient), then the particles and its camera canvases, and over
+// those the meshes on nodes under the camera itself when it has a camera canvas; then the
+// overlay canvases. With no GL context attached (tests,
 // headless runs without pictures) the phase returns at once.
 #include <functional>
 #include <vector>
@@ -38,6 +40,8 @@ public:
     using Pass = std::function<void(RenderSystem&, Camera*, const Mat4& viewProjection)>;
     static void AddCameraPass(int order, Pass p);
     static void AddScreenPass(int order, Pass p);
+    // Drawing in a camera right after its clear, before its meshes (background canvases).
+    static void AddCameraPrePass(int order, Pass p);
 
 private:
     void RenderCamera(Camera& cam);

@@ -434,13 +434,22 @@ void DrawGraphic(Ctx& ctx, Graphic& g, Material* mat, bool shapeOnly, float grou
     EmitPolygon(ctx.batch, f, kFull, {0, 0}, {1, 1}, c, k);
 }
 
-void DrawCanvases(RenderSystem& rs, Camera* cam) {
+enum class CanvasPass { Behind, InCamera, Screen };
+
+// Which canvases a pass draws: background canvases before the scene (camera mode in their
+// camera, overlay ones in the main camera), camera canvases after its meshes, the rest on the
+// screen after every camera.
+bool DrawnIn(Canvas& c, CanvasPass pass, Camera* cam) {
+    bool cameraMode = c.renderMode == Canvas::RenderMode::ScreenSpaceCamera && c.worldCamera;
+    if (c.drawBehindScene) return pass == CanvasPass::Behind && (cameraMode ? c.worldCamera.get() == cam : cam == Camera::main());
+    if (pass == CanvasPass::Behind) return false;
+    return pass == CanvasPass::InCamera ? cameraMode && c.worldCamera.get() == cam : !cameraMode;
+}
+
+void DrawCanvases(RenderSystem& rs, Camera* cam, CanvasPass pass) {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : rs.engine().FindAllOfType<Canvas>()) {
-        if (!c->enabled()) continue;
-        bool cameraMode = c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera;
-        if (cam ? (cameraMode && c->worldCamera.get() == cam) : !cameraMode) canvases.push_back(c);
-    }
+    for (Canvas* c : rs.engine().FindAllOfType<Canvas>())
+        if (c->enabled() && DrawnIn(*c, pass, cam)) canvases.push_back(c);
     if (canvases.empty()) return;
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     Vec2 screen{static_cast<float>(rs.engine().screenWidth()), static_cast<float>(rs.engine().screenHeight())};
@@ -450,8 +459,9 @@ void DrawCanvases(RenderSystem& rs, Camera* cam) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    RenderSystem::AddScreenPass(100, [](RenderSystem& rs, Camera*, const Mat4&) { DrawCanvases(rs, nullptr); });
-    RenderSystem::AddCameraPass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam); });
+    RenderSystem::AddScreenPass(100, [](RenderSystem& rs, Camera*, const Mat4&) { DrawCanvases(rs, nullptr, CanvasPass::Screen); });
+    RenderSystem::AddCameraPass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam, CanvasPass::InCamera); });
+    RenderSystem::AddCameraPrePass(100, [](RenderSystem& rs, Camera* cam, const Mat4&) { DrawCanvases(rs, cam, CanvasPass::Behind); });
     return true;
 }();
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// Draws UI canvases: overlay canvases on the screen after every camera, camera canvases in
-// their camera after its meshes, each in hierarchy order. Images (simple, filled horizontal,
-// vertical and radial), raw images (textures or render textures) and text go through one
-// QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
+// Draws UI canvases: overlay canvases on the screen after every camera; camera canvases in
+// their camera after its meshes but under the meshes riding on that camera's node (the coins of
+// a burst); background canvases (drawBehindScene) in their camera right after its clear; each
+// in hierarchy order. Images (simple, filled horizontal, vertical and radial), raw images
+// (textures or render textures) and text go through one QuadBatch; masks write the stencil buffer (depth = nesting) and their contents test it.
 // A material's "_StencilComp" (1..8, 6 = not equal) replaces the default "equal" test against
 // the enclosing mask's depth; "_OverrideWhite" whitens; "_BottomLeftColor" and the other
 // corner colours tint the corners. Enclosing canvas groups scale each graphic's alpha; graphics

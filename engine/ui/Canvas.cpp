@@ -26,6 +26,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Field("screenMatchMode", &Canvas::screenMatchMode);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("constantScaleFactor", &Canvas::constantScaleFactor);
+    t.Field("drawBehindScene", &Canvas::drawBehindScene);
 }
 
 float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, float match, ScreenMatchMode mode) {

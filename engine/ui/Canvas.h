@@ -48,6 +48,9 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;   // MatchWidthOrHeight: 0 = fit width, 1 = fit height
     float constantScaleFactor = 1;  // used when scaleWithScreenSize is off
+    // Drawn into its camera's picture right after the clear, before the 3D scene (a level's
+    // backdrop): camera mode draws it in worldCamera, overlay mode in the main camera.
+    bool drawBehindScene = false;
 
     static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float matchWidthOrHeight,
                                     ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);

@@ -26,6 +26,15 @@ bool CanvasGroup::AllowsInteraction(const Node& n) {
     return true;
 }
 
+float CanvasGroup::AlphaAt(const Node& n) {
+    float a = 1;
+    for (const Node* at = &n; at; at = at->parent()) {
+        if (auto* g = at->GetScript<CanvasGroup>(); g && g->isActiveAndEnabled()) a *= g->clampedAlpha();
+        if (auto* c = at->GetScript<Canvas>(); c && c->isActiveAndEnabled()) break;
+    }
+    return a;
+}
+
 void CanvasGroup::OnEnable() { Canvas::MarkStructureDirtyAbove(node()); }
 void CanvasGroup::OnDisable() { Canvas::MarkStructureDirtyAbove(node()); }
 

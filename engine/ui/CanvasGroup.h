@@ -26,6 +26,9 @@ public:
 
     // False when an enabled group on n or an ancestor (up to n's canvas) has interactable off.
     static bool AllowsInteraction(const Node& n);
+    // Product of the clamped alphas of the enabled groups on n and its ancestors up to n's
+    // canvas (1 when none): for things drawn in a canvas that are not graphics (particles).
+    static float AlphaAt(const Node& n);
 
     void OnEnable() override;
     void OnDisable() override;

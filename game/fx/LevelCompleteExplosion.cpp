@@ -5,6 +5,8 @@
 ENGINE_REGISTER_SCRIPT(LevelCompleteExplosion)
 
 void LevelCompleteExplosion::Describe(engine::TypeBuilder<LevelCompleteExplosion>& t) {
+    t.Field("m_data", &LevelCompleteExplosion::m_data);
+    t.Field("m_lifetime", &LevelCompleteExplosion::m_lifetime);
     t.Op("PlayEffect", &LevelCompleteExplosion::PlayEffect);
 }
 
@@ -12,7 +14,7 @@ void LevelCompleteExplosion::Initialize() { SetEnabled(true); }
 
 engine::Routine LevelCompleteExplosion::PlayEffects() {
     DLOG("PlayEffects");
-    co_return;
+    return ParticleSequence::Run(m_data, m_lifetime);
 }
 
 void LevelCompleteExplosion::PlayEffect() { engine::StartRoutine(*this, PlayEffects()); }

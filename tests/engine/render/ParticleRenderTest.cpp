@@ -4,6 +4,7 @@
 #include "RenderFixture.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 
 using namespace engine;
 using render_test::Describe;
@@ -57,6 +58,29 @@ TEST_F(ParticleRenderTest, CanvasParticlesDrawOnTheirCanvasInPixels) {
     Frames(1);
     EXPECT_GT(ScreenPixel(50, 200).g, 0.6f) << Describe(ScreenPixel(50, 200));
     EXPECT_LT(ScreenPixel(W / 2, H / 2).g, 0.05f);
+}
+
+TEST_F(ParticleRenderTest, CanvasParticlesFadeWithTheGroupsAboveThem) {
+    Node* cn = AddNode("Canvas");
+    auto* canvas = cn->AddScript<Canvas>();
+    canvas->scaleWithScreenSize = false;
+    Node* panel = AddNode("Panel", cn);
+    auto* group = panel->AddScript<CanvasGroup>();
+    ParticleSystem* ps = AddSystem(panel);
+    ps->drawInCanvas = true;
+    ps->Emit(At({50, 200, 0}, 20, {0, 1, 0, 1}), 1);
+    const struct {
+        float alpha;
+        float lo, hi;  // green at the particle's centre
+    } cases[] = {{1, 0.6f, 1.01f}, {0.5f, 0.25f, 0.6f}, {0, -0.01f, 0.02f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        group->alpha = c.alpha;
+        Frames(1);
+        const float g = ScreenPixel(50, 200).g;
+        EXPECT_GT(g, c.lo) << Describe(ScreenPixel(50, 200));
+        EXPECT_LT(g, c.hi) << Describe(ScreenPixel(50, 200));
+    }
 }
 
 }  // namespace
