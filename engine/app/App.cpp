@@ -36,7 +36,6 @@ AppHooks& AppHooks::Get() {
 }
 
 namespace {
-constexpr const char* kEventsUrlSetting = "eventsUrl";
 volatile std::sig_atomic_t g_stopSignal = 0;
 volatile std::sig_atomic_t g_stopSignals = 0;
 
@@ -258,9 +257,9 @@ int RunApp(const std::vector<std::string>& args) {
         if (EventLog::OpenCurrent()) {
             std::string url = cl.eventsUrl;
             if (url.empty()) {
-                url = SettingsStore::Current().GetString(kEventsUrlSetting);
+                url = SettingsStore::Current().GetString(EventLog::kUrlSetting);
                 if (!url.empty() && !HttpClient::IsHttpUrl(url)) {
-                    Log::WarningF("events: the setting {} is not an http or https URL; no collector", kEventsUrlSetting);
+                    Log::WarningF("events: the setting {} is not an http or https URL; no collector", EventLog::kUrlSetting);
                     url.clear();
                 }
             }

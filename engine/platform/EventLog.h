@@ -34,6 +34,8 @@ public:
     static constexpr const char* kStateFileName = "events.state";
     static constexpr size_t kMaxEvents = 10000;
     static constexpr size_t kMaxBytes = 10u << 20;
+    // The stored setting with the collector's URL (--events-url wins over it).
+    static constexpr const char* kUrlSetting = "eventsUrl";
 
     // Opens (creating) the log in dir; false with the reason logged when the file cannot be
     // opened (events are then kept in memory only and the game runs on).
