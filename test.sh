@@ -18,6 +18,8 @@ cmake --build build/asan -j "$jobs"
 # bogus block and crash at exit (it depends on the binary's layout, not on any leak).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The GL driver's own once-per-process allocations show up as leaks in some runs.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"

@@ -1,27 +1,15 @@
 // Hot paths of the game spine: money texts, the typed cache, the node registry.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CollectorScript.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/Utility.h"
-
-// Counts heap allocations so the cached read can show it makes none.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void BM_FormatK_UsualArguments(benchmark::State& state) {
     const double amounts[] = {840, 1234, 12345, 123456, 999999, 1500000, 2.3e9, 7.7e14};

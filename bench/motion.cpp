@@ -2,11 +2,9 @@
 // waypoint graph's next-hop table and fewest-hop routes, and pool hand-outs against Instantiate.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Log.h"
@@ -17,17 +15,6 @@
 #include "game/motion/WayPoint.h"
 #include "game/motion/WayPointSystem.h"
 #include "game/pool/PoolModule.h"
-
-// Every allocation of the process is counted, so a benchmark can show that a steady frame
-// makes none.
-static std::atomic<uint64_t> g_allocations{0};
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,7 +62,7 @@ void BM_MoveSystemFrame(benchmark::State& state) {
         }
     }
     e.RunFrames(3);
-    const uint64_t before = g_allocations.load();
+    const long before = g_allocations.load();
     uint64_t frames = 0;
     for (auto _ : state) {
         e.RunFrame();

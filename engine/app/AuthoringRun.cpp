@@ -8,6 +8,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/content/SceneSaver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -132,15 +133,20 @@ int AuthoringRun::Run(const CommandLine& cl) {
     }
 
     if (cl.save) {
-        Json out = original;
-        if (scene) out["roots"] = SceneLoader::SaveScene(*scene)["roots"];
-        else out["root"] = SceneLoader::SaveNode(*templateRoots[0]);
+        // The saver's own ordered form: a file saved without changes comes back byte for byte.
+        std::string text;
+        try {
+            text = SceneSaver::Format(scene ? SceneSaver::SaveScene(*scene) : SceneSaver::SaveTemplate(*templateRoots[0]));
+        } catch (const ContentError& e) {
+            for (auto& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
+            return 2;
+        }
         std::filesystem::path full = AssetDatabase::Root() / file;
         std::filesystem::path tmp = full;
         tmp += ".saving";
         {
             std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << out.dump(1) << "\n";
+            f << text;
             if (!f.flush()) return Fail(1, "cannot write " + tmp.string());
         }
         // A rename, so an editor or --watch never sees half a file.

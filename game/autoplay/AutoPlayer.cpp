@@ -36,9 +36,12 @@
 #include "game/minigames/FingersMinigame.h"
 #include "game/minigames/HandAnimatorController.h"
 #include "game/minigames/PushMinigame.h"
+#include "game/rewards/RouletteGame.h"
+#include "game/rewards/TimeGiftPanel.h"
 #include "game/rewards/UpgradeSystem.h"
 #include "game/services/ShowAds.h"
 #include "game/ui/ButtonOutlook.h"
+#include "game/ui/NodeActivator.h"
 #include "game/ui/UIManager.h"
 
 ENGINE_REGISTER_SCRIPT(AutoPlayer)
@@ -368,6 +371,7 @@ void AutoPlayer::Decide(UIManager& ui, double now) {
     }
     seenRewardTitle_.clear();
     if (Up(kTapToStart) && shopping_ && Shop(ui, now)) return;
+    if (Up(kTapToStart) && !settings.levelsOnly && CollectRewards(ui, now)) return;
     if (Up(kTapToStart)) {
         waitingFor_ = "the tap-to-start button";
         TapButton(ui.tapToStartPanel.tapToPlayButton, now, "tap to start");
@@ -482,6 +486,66 @@ bool AutoPlayer::Shop(UIManager& ui, double now) {
         return true;
     DLOG("nothing to buy");
     return true;
+}
+
+namespace {
+// The panel a widget lies in that content opens and closes (the nearest NodeActivator above it).
+engine::Node* SwitchedPanelOf(engine::Node* n) {
+    for (; n; n = n->parent())
+        if (n->GetScript<NodeActivator>()) return n;
+    return nullptr;
+}
+bool Shown(const engine::Ref<engine::Button>& b) { return b && b->node().activeInHierarchy(); }
+}  // namespace
+
+bool AutoPlayer::CollectRewards(UIManager& ui, double now) {
+    RouletteGame* rg = RouletteGame::Instance();
+    if (rg && rg->spinButton) {
+        auto& win = ui.rouletteWinPanel;
+        engine::Node* wheel = SwitchedPanelOf(&rg->spinButton->node());
+        if (PanelAsked(win)) {
+            waitingFor_ = "the roulette win panel's take button";
+            if (Shown(win.rouletteTakeRewardButton)) TapButton(win.rouletteTakeRewardButton, now, "take the roulette reward");
+            return true;
+        }
+        if (rg->isSpinning) {
+            waitingFor_ = "the wheel to stop";
+            return true;
+        }
+        if (wheel && wheel->activeInHierarchy()) {
+            if (rg->CanSpin()) {
+                waitingFor_ = "the spin button";
+                TapButton(rg->spinButton, now, "spin");
+            } else {
+                waitingFor_ = "the wheel panel's close button";
+                TapButton(engine::Ref<engine::Button>(ButtonCalling<NodeActivator>(wheel, "Hide")), now, "close the wheel");
+            }
+            return true;
+        }
+        if (rg->CanSpin() && Shown(ui.sideBoostButtonPanel.rouletteOpenButton)) {
+            waitingFor_ = "the side panel's roulette button";
+            if (TapButton(ui.sideBoostButtonPanel.rouletteOpenButton, now, "open the roulette")) return true;
+        }
+    }
+    TimeGiftPanel* gifts = TimeGiftPanel::Instance();
+    if (gifts && gifts->takeButton) {
+        engine::Node* panel = SwitchedPanelOf(&gifts->takeButton->node());
+        if (panel && panel->activeInHierarchy()) {
+            if (gifts->IsCurrentGiftReady()) {
+                waitingFor_ = "the gift panel's take button";
+                if (Shown(gifts->takeButton)) TapButton(gifts->takeButton, now, "take the gift");
+            } else {
+                waitingFor_ = "the gift panel's close button";
+                TapButton(engine::Ref<engine::Button>(ButtonCalling<NodeActivator>(panel, "Hide")), now, "close the gifts");
+            }
+            return true;
+        }
+        if (gifts->IsCurrentGiftReady() && Shown(ui.sideBoostButtonPanel.giftOpenButton)) {
+            waitingFor_ = "the side panel's gift button";
+            if (TapButton(ui.sideBoostButtonPanel.giftOpenButton, now, "open the gifts")) return true;
+        }
+    }
+    return false;
 }
 
 bool AutoPlayer::AnswerIsRight() {

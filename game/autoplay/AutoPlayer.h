@@ -15,7 +15,9 @@
 // After each reward taken (unless levelsOnly) it opens the upgrades panel through its side
 // button, buys the cheapest upgrade whose button shows it affordable, and closes the panel
 // through its close button; the side and close buttons are the ones whose scene-bound click
-// calls UpgradeSystem's ShowPanel and HidePanel.
+// calls UpgradeSystem's ShowPanel and HidePanel. Unless levelsOnly it also spins the wheel
+// while free spins are held (taking each win) and takes a ready gift, opening and closing
+// those panels through their buttons.
 // A widget is tapped only when its panel's show animation has settled, it is interactable and
 // the UI ray cast at its centre hits it. A tap is a press in one frame and a release in the
 // next; the press lands in the frame after the decision.
@@ -111,6 +113,9 @@ private:
     bool TapFinger(double now);
     // The shopping trip after a reward; true while it wants the turn.
     bool Shop(UIManager& ui, double now);
+    // Between levels (unless levelsOnly): spends free spins on the wheel and takes a ready
+    // gift, through the side panel's buttons; true while it wants the turn.
+    bool CollectRewards(UIManager& ui, double now);
     bool AnswerIsRight();
 
     // A panel counts as shown once it was at rest in two frames running, so that a show asked

@@ -58,6 +58,31 @@ void Drop(std::vector<R>& list, size_t i) {
     list[i].target.Reset();
 }
 
+// One frame over a list of requests: skips removed ones, drops those whose target is gone and
+// finishes those whose step says they are done. Requests added by callbacks start next frame.
+// The step must not touch its request after running a callback (the list may have moved).
+template <typename R, typename Step>
+void Advance(std::vector<R>& list, Step&& step) {
+    const size_t n = list.size();
+    bool any = false;
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        R& r = list[i];
+        if (r.removed) {
+            any = true;
+            continue;
+        }
+        Node* target = r.target.get();
+        if (!target) {
+            Drop(list, i);
+            any = true;
+        } else if (step(r, *target)) {
+            Finish(list, i);
+            any = true;
+        }
+    }
+    if (any) Compact(list);
+}
+
 }  // namespace
 
 void IndependedMoveSystem::Describe(engine::TypeBuilder<IndependedMoveSystem>& t) {
@@ -200,123 +225,54 @@ void IndependedMoveSystem::OnUpdate() {
 }
 
 void IndependedMoveSystem::AdvanceMoves(std::vector<MoveData>& list, bool local, float dt) {
-    const size_t n = list.size();  // requests added by callbacks start next frame
-    bool any = false;
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
-        MoveData& r = list[i];
-        if (r.removed) {
-            any = true;
-            continue;
-        }
-        Node* target = r.target.get();
-        if (!target) {
-            Drop(list, i);
-            any = true;
-            continue;
-        }
-        if (r.elapsed >= r.duration) {
-            any = true;
-            Finish(list, i);
-            continue;
-        }
+    Advance(list, [&](MoveData& r, Node& target) {
+        if (r.elapsed >= r.duration) return true;
         r.elapsed += dt;
         float t = engine::math::Clamp01(r.elapsed / r.duration);
         if (r.isSmooth) t = smoothCurve.Evaluate(t);
         const Vec3 p = r.start + (r.end - r.start) * engine::math::Clamp01(t);
-        if (local) target->transform.SetLocalPosition(p);
-        else target->transform.SetPosition(p);
-    }
-    if (any) Compact(list);
+        if (local) target.transform.SetLocalPosition(p);
+        else target.transform.SetPosition(p);
+        return false;
+    });
 }
 
 void IndependedMoveSystem::AdvanceRotations(std::vector<RotationData>& list, bool local, const engine::AnimationCurve& curve, float dt) {
-    const size_t n = list.size();
-    bool any = false;
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
-        RotationData& r = list[i];
-        if (r.removed) {
-            any = true;
-            continue;
-        }
-        Node* target = r.target.get();
-        if (!target) {
-            Drop(list, i);
-            any = true;
-            continue;
-        }
-        if (r.elapsed >= r.duration) {
-            any = true;
-            Finish(list, i);
-            continue;
-        }
+    Advance(list, [&](RotationData& r, Node& target) {
+        if (r.elapsed >= r.duration) return true;
         r.elapsed += dt;
         float t = engine::math::Clamp01(r.elapsed / r.duration);
         if (r.isSmooth) t = curve.Evaluate(t);
         const Quat q = engine::math::Nlerp(r.startRotation, r.targetRotation, t);
-        if (local) target->transform.SetLocalRotation(q);
-        else target->transform.SetRotation(q);
-    }
-    if (any) Compact(list);
+        if (local) target.transform.SetLocalRotation(q);
+        else target.transform.SetRotation(q);
+        return false;
+    });
 }
 
 void IndependedMoveSystem::AdvancePaths(float dt) {
-    auto& list = pathRequests;
-    const size_t n = list.size();
-    bool any = false;
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
-        PathData& r = list[i];
-        if (r.removed) {
-            any = true;
-            continue;
-        }
-        Node* target = r.target.get();
-        if (!target) {
-            Drop(list, i);
-            any = true;
-            continue;
-        }
-        if (r.points.size() < 2 || r.currentPointId >= static_cast<int>(r.points.size())) {
-            any = true;
-            Finish(list, i);
-            continue;
-        }
+    Advance(pathRequests, [&](PathData& r, Node& target) {
+        if (r.points.size() < 2 || r.currentPointId >= static_cast<int>(r.points.size())) return true;
         const Vec3 point = r.points[static_cast<size_t>(r.currentPointId)];
-        const Vec3 pos = engine::math::MoveTowards(WorldPosition(*target), point, r.moveSpeed * dt);
-        target->transform.SetPosition(pos);
+        const Vec3 pos = engine::math::MoveTowards(WorldPosition(target), point, r.moveSpeed * dt);
+        target.transform.SetPosition(pos);
         Vec3 d = point - pos;
         if (r.isRotate && d != Vec3(0, 0, 0)) {
             if (!r.isRotateX) d.y = 0;
             if (d != Vec3(0, 0, 0))
-                target->transform.SetRotation(
-                    engine::math::Nlerp(WorldRotation(*target), engine::math::LookRotation(d), r.rotationSpeed * dt));
+                target.transform.SetRotation(
+                    engine::math::Nlerp(WorldRotation(target), engine::math::LookRotation(d), r.rotationSpeed * dt));
         }
-        if (engine::math::SqrDistance(WorldPosition(*target), point) < 0.001f) {
-            target->transform.SetPosition(point);
-            if (++r.currentPointId >= static_cast<int>(r.points.size())) {
-                any = true;
-                Finish(list, i);
-            }
+        if (engine::math::SqrDistance(WorldPosition(target), point) < 0.001f) {
+            target.transform.SetPosition(point);
+            if (++r.currentPointId >= static_cast<int>(r.points.size())) return true;
         }
-    }
-    if (any) Compact(list);
+        return false;
+    });
 }
 
 void IndependedMoveSystem::AdvanceRepeats(float dt) {
-    auto& list = repeativeMoveData;
-    const size_t n = list.size();
-    bool any = false;
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
-        RepeativeMoveData& r = list[i];
-        if (r.removed) {
-            any = true;
-            continue;
-        }
-        Node* target = r.target.get();
-        if (!target) {
-            Drop(list, i);
-            any = true;
-            continue;
-        }
+    Advance(repeativeMoveData, [&](RepeativeMoveData& r, Node& target) {
         const float before = r.elapsed;
         r.elapsed += dt;
         if (before >= r.duration) {
@@ -329,18 +285,18 @@ void IndependedMoveSystem::AdvanceRepeats(float dt) {
                     again();
                 }
             }
-            continue;
+            return false;  // a repeat never finishes by itself
         }
         float t = engine::math::Clamp01(r.elapsed / r.duration);
         if (r.isSmooth) t = smoothCurve.Evaluate(t);
         const Vec3 pos = PointAtDistance(r.path, r.segmentLengths, t * r.fullPathLength);
-        const Vec3 dir = pos - WorldPosition(*target);
-        target->transform.SetPosition(pos);
+        const Vec3 dir = pos - WorldPosition(target);
+        target.transform.SetPosition(pos);
         if (r.isAlsoRotate && dir != Vec3(0, 0, 0))
-            target->transform.SetRotation(
-                engine::math::Nlerp(WorldRotation(*target), engine::math::LookRotation(dir), r.rotationSpeed * dt));
-    }
-    if (any) Compact(list);
+            target.transform.SetRotation(
+                engine::math::Nlerp(WorldRotation(target), engine::math::LookRotation(dir), r.rotationSpeed * dt));
+        return false;
+    });
 }
 
 void IndependedMoveSystem::Place(RepeativeMoveData& r) {

@@ -353,8 +353,11 @@ TEST_F(WindowTest, TheShippedGameSellsAnUpgradeAndShowsTheBonusOffers) {
     const Color green{0.21f, 0.77f, 0.42f, 1}, orange{1, 0.54f, 0.24f, 1}, blue{0.3f, 0.55f, 1, 1}, purple{0.54f, 0.36f, 0.96f, 1};
 
     // The start screen first, then a click on the side button.
-    auto start = ShotWhen(x, p, [&](const engine::Texture& t) { return !IsBackground(t.GetPixel(up.x, up.y)); });
+    // Wait for the button's own full colour: while it fades in, a click under load can reach the
+    // tap-to-start screen behind it and start the level instead.
+    auto start = ShotWhen(x, p, [&](const engine::Texture& t) { return near(t.GetPixel(up.x, up.y), purple); });
     ASSERT_TRUE(start) << p.log();
+    std::this_thread::sleep_for(500ms);
     // A click that lands while the side buttons still pop in can miss: click again until it opens.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/autoplay/AutoplayGame.h"
+#include "support/ProgramRun.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -25,43 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-struct ProgramRun {
-    int code = -1;
-    Lines out;        // stdout, line by line
-    std::string err;  // stderr
-};
-
-// Single quotes around a path we made ourselves (no quote can be in it: checked).
-std::string Quoted(const std::string& s) {
-    if (s.find('\'') != std::string::npos) throw std::invalid_argument("unexpected quote in " + s);
-    return "'" + s + "'";
-}
-
-// `env` is a list of NAME=value settings for the program's environment.
-ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& errFile, const std::vector<std::string>& env = {}) {
-    std::string cmd;
-    if (!env.empty()) {
-        cmd = "env";
-        for (auto& e : env) cmd += " " + Quoted(e);
-        cmd += " ";
-    }
-    cmd += Quoted(TAPSTORY_BINARY);
-    for (auto& a : args) cmd += " " + Quoted(a);
-    cmd += " 2>" + Quoted(errFile.string());
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string text;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string l; std::getline(lines, l);) r.out.push_back(l);
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-    return r;
-}
+using testing_support::ProgramRun;
+using testing_support::RunProgram;
 
 // One stored value of the settings store, read straight from its SQLite file.
 std::optional<std::string> Stored(const fs::path& saveDir, const std::string& key) {
@@ -169,7 +135,8 @@ TEST_P(AutoplayProgram, WithoutSaveDirTheBotNeverTouchesThePlayersSave) {
     ASSERT_FALSE(before.empty());
 
     ProgramRun r = RunProgram({"--headless", "--content", content.string(), "--autoplay", "--levels", "1"}, base / "err-nosave.txt",
-                              {"XDG_DATA_HOME=" + xdg.string(), "HOME=" + (base / "home").string(), "TMPDIR=" + tmp.string()});
+                              testing_support::WithEnv({"XDG_DATA_HOME=" + xdg.string(), "HOME=" + (base / "home").string(),
+                                                        "TMPDIR=" + tmp.string()}));
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.out.size(), 2u) << r.err;
     const std::string prefix = "autoplay: playing on a fresh save in " + (tmp / "tapstory-autoplay-").string();
@@ -235,9 +202,9 @@ TEST(AutoplayWindow, PlaysALevelInAWindow) {
     fs::path base = testing_support::MakeTempDir("e2e-autoplay-window");
     std::string cmd = haveDisplay ? "" : "xvfb-run -a -s '-screen 0 800x1000x24' ";
     // The sanitizer's leak check cannot run beside the GL driver's threads at exit.
-    cmd += "env ASAN_OPTIONS=detect_leaks=0 " + Quoted(TAPSTORY_BINARY) + " --content " +
-           Quoted(std::string(TAPSTORY_SOURCE_DIR) + "/content") + " --save-dir " + Quoted((base / "save").string()) +
-           " --autoplay --levels 1 --answer right --fixed-dt 0.0166667 2>" + Quoted((base / "err.txt").string());
+    cmd += "env ASAN_OPTIONS=detect_leaks=0 " + testing_support::ShellQuoted(TAPSTORY_BINARY) + " --content " +
+           testing_support::ShellQuoted(std::string(TAPSTORY_SOURCE_DIR) + "/content") + " --save-dir " + testing_support::ShellQuoted((base / "save").string()) +
+           " --autoplay --levels 1 --answer right --fixed-dt 0.0166667 2>" + testing_support::ShellQuoted((base / "err.txt").string());
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -11,25 +11,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
 #include "engine/platform/SettingsStore.h"
-#include "support/TestEngine.h"
+#include "support/ShippedScreenTest.h"
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class SaveNoticeScreenTest : public testing_support::EngineTest {
+// Every frame is drawn: the notice is read from the last frame the game drew.
+class SaveNoticeScreenTest : public testing_support::ShippedScreenTest {
 protected:
-    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
-    void SetUp() override {
-        EngineTest::SetUp();
-        std::string why;
-        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
-        eng->SetScreenSize(W, H);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Headless::Stop();
-    }
+    SaveNoticeScreenTest() : ShippedScreenTest(true) {}
     // Reddish text pixels in the top band of the last frame.
     int RedInTopBand() {
         std::vector<uint8_t> px;
@@ -54,10 +43,7 @@ TEST_F(SaveNoticeScreenTest, NoticeIsDrawnAtTheTopWhileSavingFails) {
     engine::SettingsStore::Current().SetInt("currentLevel", 1);
     Frames(3);
     const int during = RedInTopBand();
-    if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) {
-        std::filesystem::create_directories(dir);
-        engine::Screenshot::Save((std::filesystem::path(dir) / "save-notice.png").string());
-    }
+    Keep("save-notice");
     EXPECT_GT(during, before + 200) << "before " << before << ", during " << during;
 
     engine::SettingsStore::Current().SetFailCommits(false);

@@ -25,31 +25,12 @@
 #include "game/data/MainData.h"
 #include "game/rewards/BonusController.h"
 #include "game/ui/ButtonOutlook.h"
-#include "support/TestEngine.h"
+#include "support/ShippedScreenTest.h"
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class ScreensTest : public testing_support::EngineTest {
+class ScreensTest : public testing_support::ShippedScreenTest {
 protected:
-    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
-
-    void SetUp() override {
-        EngineTest::SetUp();
-        std::string why;
-        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
-        eng->SetScreenSize(W, H);
-        // Frames run without drawing; only captures draw (software GL is slow under the sanitizers).
-        engine::GlDevice::SetSuspended(true);
-        if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) keepDir = dir;
-    }
-    void TearDown() override {
-        engine::GlDevice::SetSuspended(false);
-        EngineTest::TearDown();
-        engine::Headless::Stop();
-    }
-
     AutoPlayer* StartGame(AutoPlayer::Answer answer, int levels) {
         engine::SceneLoader::InstallProject();
         eng->LoadScene(0);
@@ -74,15 +55,6 @@ protected:
         return info.loop || info.length <= 0 || info.normalizedTime >= 1;
     }
 
-    std::vector<uint8_t> Draw() {
-        engine::GlDevice::SetSuspended(false);
-        EXPECT_TRUE(engine::RenderSystem::Current()->RenderFrame());
-        std::vector<uint8_t> px;
-        EXPECT_TRUE(engine::GlDevice::ReadPixels(nullptr, 0, 0, W, H, px));
-        engine::GlDevice::SetSuspended(true);
-        return px;
-    }
-
     // Pixels inside the panel's visible widgets' rectangles that differ between the frame drawn with
     // and without the panel's graphics, as a share of those rectangles' area.
     double PanelShare(const std::string& name) {
@@ -92,13 +64,7 @@ protected:
             for (auto* g : n.GetScripts<engine::Graphic>())
                 if (g->enabled() && n.activeInHierarchy()) graphics.push_back(g);
         });
-        engine::GlDevice::SetSuspended(false);
-        if (!keepDir.empty()) {
-            std::filesystem::create_directories(keepDir);
-            engine::RenderSystem::Current()->RenderFrame();
-            engine::Screenshot::Save((std::filesystem::path(keepDir) / (name + ".png")).string());
-        }
-        std::vector<uint8_t> with = Draw();
+        std::vector<uint8_t> with = Draw(name);
         for (auto* g : graphics) g->SetEnabled(false);
         std::vector<uint8_t> without = Draw();
         for (auto* g : graphics) g->SetEnabled(true);
@@ -135,8 +101,6 @@ protected:
         EXPECT_FALSE(bot->failed()) << bot->failure();
         return seen;
     }
-
-    std::string keepDir;
 };
 
 TEST_F(ScreensTest, EachScreenOfTwoHappyLevelsShowsItsPanel) {

@@ -25,6 +25,13 @@ inline std::string ShellQuoted(const std::string& s) {
     return "'" + s + "'";
 }
 
+// A prefix that runs the program with these NAME=value settings added to its environment.
+inline std::string WithEnv(const std::vector<std::string>& env) {
+    std::string cmd = "env";
+    for (auto& e : env) cmd += " " + ShellQuoted(e);
+    return cmd;
+}
+
 // `prefix` runs before the program in the same shell (for example "timeout -s TERM 2").
 inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& errFile, const std::string& prefix = {}) {
     std::string cmd = prefix.empty() ? "" : prefix + " ";

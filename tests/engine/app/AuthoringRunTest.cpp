@@ -57,6 +57,12 @@ protected:
         err = testing::internal::GetCapturedStderr();
         return code;
     }
+    std::string Text(const std::string& rel) {
+        std::ifstream in(dir / rel);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     engine::Json Read(const std::string& rel) {
         std::ifstream in(dir / rel);
         return engine::Json::parse(in);
@@ -74,6 +80,11 @@ TEST_F(AuthoringRunTest, RunsCommandsInOrderInEditModeAndSavesTheFile) {
     EXPECT_EQ(arm["sawEditMode"], true);
     EXPECT_EQ(EditProbe::created, 0) << "edit mode creates no script";
     EXPECT_EQ(Read("templates/rig.json")["kind"], "template");
+    // Saved in the saver's ordered form, so saving again with no command changes no byte.
+    const std::string saved = Text("templates/rig.json");
+    EXPECT_EQ(saved.rfind("{\n  \"kind\": \"template\",\n  \"root\": ", 0), 0u) << saved;
+    EXPECT_EQ(Run({"--edit", "templates/rig.json", "--save"}), 0) << err;
+    EXPECT_EQ(Text("templates/rig.json"), saved);
 
     // A scene file, named by a path inside the content folder, and without --save nothing is written.
     EXPECT_EQ(Run({"--edit", "scenes/main.json", "--run", "World:EditProbe.Bump"}), 0) << err;

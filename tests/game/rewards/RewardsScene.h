@@ -2,6 +2,7 @@
 // Edits of the twelve-panel scene JSON (tests/fixtures/ui/scenes/main.json) for the reward
 // features, shared by the tests and the benchmark: the upgrade buttons' three looks, houses of
 // bonuses with their widgets, and manager nodes.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/TypeInfo.h"
@@ -94,6 +95,91 @@ inline void AddBonuses(engine::Json& j, int houses) {
         houseList.push_back({{"mainGO", Ref("MainCanvas/UI/" + hn)}, {"bonuses", bonuses}});
     }
     AddManager(j, "BonusController", {{"houses", houseList}});
+}
+
+// A wheel "RouletteWheel" under MainCanvas/UI: the spinner with six slots (four pictures and
+// four texts each), a spin button with its text and a close button; and the RouletteGame over
+// them with the six rewards given.
+inline void AddRoulette(engine::Json& j, const engine::Json& bonuses, engine::Json extra = engine::Json::object()) {
+    engine::Json* ui = Find(j, "MainCanvas/UI");
+    const std::string base = "MainCanvas/UI/RouletteWheel/";
+    auto widget = [](const std::string& name, engine::Json scripts, engine::Json pos = {0, 0}, engine::Json size = {100, 100}) {
+        engine::Json rt = {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}};
+        scripts.insert(scripts.begin(), rt);
+        return engine::Json{{"name", name}, {"scripts", scripts}, {"children", engine::Json::array()}};
+    };
+    // The wheel's pictures take no pointer: the win panel's buttons lie under them in this layout.
+    const engine::Json noRay = {{"type", "Image"}, {"fields", {{"raycastTarget", false}}}};
+    engine::Json spinner = widget("Spinner", engine::Json::array({noRay}), {0, 0}, {700, 700});
+    engine::Json slots = engine::Json::array();
+    for (int i = 0; i < 6; ++i) {
+        const std::string sn = "Slot" + std::to_string(i);
+        engine::Json slot = widget(sn, engine::Json::array());
+        engine::Json gos = engine::Json::array(), texts = engine::Json::array();
+        for (int k = 0; k < 4; ++k) {
+            const std::string pn = "Pic" + std::to_string(k), tn = "Txt" + std::to_string(k);
+            engine::Json pic = widget(pn, engine::Json::array({noRay}));
+            pic["children"].push_back(widget(tn, {{{"type", "Text"}}}));
+            slot["children"].push_back(pic);
+            gos.push_back(Ref(base + "Spinner/" + sn + "/" + pn));
+            texts.push_back(Ref(base + "Spinner/" + sn + "/" + pn + "/" + tn, "Text"));
+        }
+        slot["scripts"].push_back({{"type", "RouletteFreeSlot"}, {"fields", {{"bonusGOs", gos}, {"descriptionText", texts}}}});
+        spinner["children"].push_back(slot);
+        slots.push_back(Ref(base + "Spinner/" + sn, "RouletteFreeSlot"));
+    }
+    engine::Json spin = widget("SpinButton", {{{"type", "Image"}}, {{"type", "Button"}}}, {-380, 820}, {300, 120});
+    spin["children"].push_back(widget("SpinText", {{{"type", "Text"}}}));
+    engine::Json wheel = widget("RouletteWheel", engine::Json::array(), {0, 0}, {1080, 1920});
+    wheel["children"] = {spinner, spin};
+    (*ui)["children"].push_back(wheel);
+    engine::Json fields = {{"spinnerTr", Ref(base + "Spinner")},
+                           {"bonuses", bonuses},
+                           {"slots", slots},
+                           {"spinButton", Ref(base + "SpinButton", "Button")},
+                           {"spinButtonText", Ref(base + "SpinButton/SpinText", "Text")}};
+    for (auto& [k, v] : extra.items()) fields[k] = v;
+    AddManager(j, "RouletteGame", fields);
+}
+
+// A gift panel "GiftPanel" under MainCanvas/UI with one card per gift (highlight "Active",
+// "Icon", "Effect", "Timer", "Taken"), take and take-x2 buttons and "NoMore"; and the
+// TimeGiftPanel over it. Each gift entry gives bonusDescription and the interval fields.
+inline void AddGifts(engine::Json& j, const engine::Json& gifts, engine::Json extra = engine::Json::object()) {
+    engine::Json* ui = Find(j, "MainCanvas/UI");
+    const std::string base = "MainCanvas/UI/GiftPanel/";
+    auto widget = [](const std::string& name, engine::Json scripts, engine::Json pos = {0, 0}, engine::Json size = {100, 100}) {
+        engine::Json rt = {{"type", "RectTransform"}, {"fields", {{"anchoredPosition", pos}, {"sizeDelta", size}}}};
+        scripts.insert(scripts.begin(), rt);
+        return engine::Json{{"name", name}, {"scripts", scripts}, {"children", engine::Json::array()}};
+    };
+    engine::Json panel = widget("GiftPanel", engine::Json::array(), {0, 0}, {1080, 1920});
+    engine::Json rewards = engine::Json::array();
+    for (size_t i = 0; i < gifts.size(); ++i) {
+        const std::string gn = "Gift" + std::to_string(i), g = base + gn + "/";
+        engine::Json card = widget(gn, {{{"type", "Image"}}}, {0, 600 - 250 * static_cast<int>(i)}, {800, 200});
+        card["children"] = {widget("Active", {{{"type", "Image"}}}), widget("Icon", {{{"type", "Image"}}}),
+                            widget("Effect", {{{"type", "Text"}}}), widget("Timer", {{{"type", "Text"}}}),
+                            widget("Taken", {{{"type", "Image"}}})};
+        panel["children"].push_back(card);
+        engine::Json r = gifts[i];
+        r["activeGO"] = Ref(g + "Active");
+        r["icon"] = Ref(g + "Icon", "Image");
+        r["effectText"] = Ref(g + "Effect", "Text");
+        r["timer"] = Ref(g + "Timer", "Text");
+        r["takenGO"] = Ref(g + "Taken");
+        rewards.push_back(r);
+    }
+    panel["children"].push_back(widget("TakeButton", {{{"type", "Image"}}, {{"type", "Button"}}}, {-250, -700}, {400, 150}));
+    panel["children"].push_back(widget("TakeX2Button", {{{"type", "Image"}}, {{"type", "Button"}}}, {250, -700}, {400, 150}));
+    panel["children"].push_back(widget("NoMore", {{{"type", "Text"}}}));
+    (*ui)["children"].push_back(panel);
+    engine::Json fields = {{"rewards", rewards},
+                           {"takeButton", Ref(base + "TakeButton", "Button")},
+                           {"takeX2Button", Ref(base + "TakeX2Button", "Button")},
+                           {"noMoreGiftsGO", Ref(base + "NoMore")}};
+    for (auto& [k, v] : extra.items()) fields[k] = v;
+    AddManager(j, "TimeGiftPanel", fields);
 }
 
 }  // namespace rewards_scene
