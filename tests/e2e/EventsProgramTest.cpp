@@ -109,11 +109,14 @@ TEST_F(EventsProgramTest, TheBotWatchesTheTestAdvertForTheTripledRewardAndEveryS
         EXPECT_EQ(lines[i].value("run", ""), run);
     }
     const std::vector<std::string> level1 = {"progression level1 start", "progression level1 complete"};
-    std::vector<std::string> progression;
-    for (auto& a : Summary(lines, "analytics"))
-        if (a.rfind("progression ", 0) == 0) progression.push_back(a);
-    ASSERT_EQ(progression.size(), 6u) << "three levels started and completed";
-    EXPECT_EQ(std::vector<std::string>(progression.begin(), progression.begin() + 2), level1);
+    auto analytics = Summary(lines, "analytics");
+    ASSERT_EQ(analytics.size(), 7u) << "the service's start, three levels started and completed";
+    EXPECT_EQ(analytics[0], "sdk initialize");
+    EXPECT_EQ(std::vector<std::string>(analytics.begin() + 1, analytics.begin() + 3), level1);
+    auto social = Summary(lines, "social");
+    ASSERT_GE(social.size(), 3u);
+    EXPECT_EQ(social[0], "sdk initialize");
+    EXPECT_EQ(social[1], "sdk activate_app");
     auto ads = Summary(lines, "ads");
     EXPECT_EQ(ads, (std::vector<std::string>{"rewarded level_reward_x3 requested", "rewarded level_reward_x3 watched",
                                              "rewarded level_reward_x3 requested", "rewarded level_reward_x3 watched",
