@@ -122,6 +122,17 @@ void AssetDatabase::NoteUse(const std::string& path) {
     if (!loading_.empty() && loading_.back() != path) users_[path].insert(loading_.back());
 }
 
+bool AssetDatabase::DestroyRuntime(Asset* a) {
+    if (!a) return false;
+    auto it = std::find_if(runtime_.begin(), runtime_.end(), [&](const std::unique_ptr<Asset>& p) { return p.get() == a; });
+    if (it == runtime_.end()) return false;
+    // Out of the list first: the asset's destructor may release others it made.
+    std::unique_ptr<Asset> doomed = std::move(*it);
+    runtime_.erase(it);
+    doomed.reset();
+    return true;
+}
+
 Json AssetDatabase::ReadJson(const std::string& path) {
     if (g_db) g_db->NoteUse(path);
     std::ifstream in(Root() / path);

@@ -54,6 +54,10 @@ public:
         runtime_.push_back(std::move(a));
         return raw;
     }
+    // Destroys an asset Adopt took (every Ref to it turns empty); false, and nothing done, for
+    // an asset it does not hold. For things made and replaced while running (bakes, copies).
+    bool DestroyRuntime(Asset* a);
+    size_t runtimeCount() const { return runtime_.size(); }
     // For field loaders: the asset, or ContentFieldError with the asset's own lines added to `nested`.
     static Asset* LoadForField(const std::string& path, std::vector<std::string>& nested);
     // Parses a JSON file of the content tree; throws ContentError.

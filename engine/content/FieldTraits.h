@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -252,6 +254,36 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+
+// ---- walking field values ----
+// A walk over the values of a script's described fields, in declaration order, into list
+// elements and described structs: tools that act on every value of some kind (the name
+// references' save, load and rename) find them through the same descriptions the loader uses.
+//   for (const FieldDesc& f : script.Type().fields)
+//       if (f.walk) f.walk(script, [&](const FieldValue& v) { ... v.record, v.element, v.members ... });
+
+// Base of plain records that a walk hands out as themselves, so a tool can ask their type.
+class WalkedRecord {
+public:
+    virtual ~WalkedRecord() = default;
+};
+
+struct FieldValue {
+    std::string_view name;           // the field's name; a list element has its list's name
+    const char* typeName = "";       // FieldTraits<T>::Name()
+    FieldKind kind = FieldKind::Other;
+    WalkedRecord* record = nullptr;  // the value itself, when its type derives from WalkedRecord
+    bool missing = false;            // an empty or destroyed reference
+    // Lists: the element count and a walk of element i (handed to the visitor as one value).
+    size_t count = 0;
+    std::function<void(size_t, const FieldVisitor&)> element;
+    // Described structs: a walk of their fields.
+    std::function<void(const FieldVisitor&)> members;
+};
+
+template <typename M>
+void WalkValue(M& v, std::string_view name, const FieldVisitor& visit);
+
 // A plain struct with its own field list: `static void DescribeStruct(StructBuilder<S>&)`.
 template <typename S>
 class StructBuilder {
@@ -262,13 +294,15 @@ public:
         std::function<Json(const S&, SaveContext&)> save;
         std::function<void(S&, const S&, const CloneMap&)> copy;
         std::function<Json()> schema;
+        std::function<void(S&, const FieldVisitor&)> walk;
     };
     template <typename M>
     StructBuilder& Field(const char* name, M S::*member) {
         entries.push_back({name, [member](S& s, const Json& j, LoadContext& c) { FieldTraits<M>::Load(s.*member, j, c); },
                            [member](const S& s, SaveContext& c) { return FieldTraits<M>::Save(s.*member, c); },
                            [member](S& d, const S& s, const CloneMap& m) { FieldTraits<M>::Copy(d.*member, s.*member, m); },
-                           [] { return SchemaOf<M>(); }});
+                           [] { return SchemaOf<M>(); },
+                           [member, name](S& s, const FieldVisitor& v) { WalkValue(s.*member, name, v); }});
         return *this;
     }
     std::vector<Entry> entries;
@@ -314,6 +348,47 @@ struct FieldTraits<S, std::void_t<decltype(S::DescribeStruct)>> {
         for (auto& e : Desc().entries) e.copy(d, s, m);
     }
 };
+
+
+namespace detail {
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+}  // namespace detail
+
+template <typename M>
+void WalkValue(M& v, std::string_view name, const FieldVisitor& visit) {
+    FieldValue fv;
+    fv.name = name;
+    fv.typeName = FieldTraits<M>::Name();
+    fv.kind = FieldTraits<M>::kind;
+    if constexpr (std::is_base_of_v<WalkedRecord, M>) fv.record = &v;
+    if constexpr (detail::IsRef<M>::value) fv.missing = !v;
+    if constexpr (detail::IsVector<M>::value) {
+        using E = typename M::value_type;
+        fv.count = v.size();
+        fv.element = [&v, name](size_t i, const FieldVisitor& g) {
+            if (i >= v.size()) return;
+            if constexpr (std::is_same_v<E, bool>) {
+                bool b = v[i];
+                WalkValue(b, name, g);
+            } else {
+                WalkValue(v[i], name, g);
+            }
+        };
+    } else if constexpr (FieldTraits<M>::kind == FieldKind::Struct) {
+        fv.members = [&v](const FieldVisitor& g) {
+            for (auto& e : FieldTraits<M>::Desc().entries)
+                if (e.walk) e.walk(v, g);
+        };
+    }
+    visit(fv);
+}
 
 template <typename T>
 Json SchemaOf() {

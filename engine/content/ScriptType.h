@@ -41,6 +41,7 @@ public:
         };
         d.address = [member](Script& s) -> void* { return static_cast<void*>(&(Self(s).*member)); };
         d.schema = [] { return SchemaOf<M>(); };
+        d.walk = [member, name](Script& s, const FieldVisitor& v) { WalkValue(Self(s).*member, name, v); };
         if constexpr (std::is_same_v<M, float> || std::is_same_v<M, int> || std::is_same_v<M, double> || std::is_same_v<M, bool>) {
             d.setNumber = [member](Script& s, float v) {
                 if constexpr (std::is_same_v<M, bool>) Self(s).*member = v > 0.5f;

@@ -21,6 +21,8 @@ using Json = nlohmann::json;
 class LoadContext;
 class SaveContext;
 class Object;
+struct FieldValue;  // engine/content/FieldTraits.h
+using FieldVisitor = std::function<void(const FieldValue&)>;
 
 // Maps objects of a copied tree to their copies.
 using CloneMap = std::unordered_map<const Object*, Object*>;
@@ -59,6 +61,8 @@ struct FieldDesc {
     std::function<float(const Script&)> getNumber;
     std::function<void*(Script&)> address;
     std::function<Json()> schema;  // JSON Schema of the values (--print-schema)
+    // Hands the field's value to a visitor (WalkValue, engine/content/FieldTraits.h).
+    std::function<void(Script&, const FieldVisitor&)> walk;
     // A list of asset references whose broken entries are logged and left empty instead of
     // failing the whole file (a catalogue keeps its other entries playable).
     bool failedAssetsLeaveEmpty = false;

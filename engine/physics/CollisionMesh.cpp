@@ -1,9 +1,11 @@
 #include "engine/physics/CollisionMesh.h"
 
+#include "engine/content/AssetDatabase.h"
+
 namespace engine {
 
 std::shared_ptr<const CollisionMesh> CollisionMesh::Create(std::span<const Vec3> vertices, std::span<const uint32_t> triangles,
-                                                           std::span<const Vec2> uv, std::string* error) {
+                                                           std::span<const Vec2> uv, std::string* error, std::string assetPath) {
     auto fail = [&](std::string why) -> std::shared_ptr<const CollisionMesh> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -20,6 +22,7 @@ std::shared_ptr<const CollisionMesh> CollisionMesh::Create(std::span<const Vec3>
     m->vertices_.assign(vertices.begin(), vertices.end());
     m->triangles_.assign(triangles.begin(), triangles.end());
     m->uv_.assign(uv.begin(), uv.end());
+    m->assetPath_ = std::move(assetPath);
     size_t n = m->triangleCount();
     std::vector<Bounds> boxes(n);
     for (size_t t = 0; t < n; ++t) {
@@ -82,12 +85,29 @@ Vec2 CollisionMesh::TextureCoordAt(const Hit& hit) const {
     return uv_[triangles_[t]] * w + uv_[triangles_[t + 1]] * hit.u + uv_[triangles_[t + 2]] * hit.v;
 }
 
-void FieldTraits<CollisionMeshPtr>::Load(CollisionMeshPtr& v, const Json& j, LoadContext&) {
-    if (j.is_null()) {
+void FieldTraits<CollisionMeshPtr>::Load(CollisionMeshPtr& v, const Json& given, LoadContext&) {
+    if (given.is_null()) {
         v.reset();
         return;
     }
-    detail::Expect(j, j.is_object(), "an object with vertices, triangles and uv");
+    detail::Expect(given, given.is_object(), "an object with vertices, triangles and uv, or {\"asset\": \"a mesh file\"}");
+    std::string assetPath;
+    Json fromFile;
+    if (given.contains("asset")) {
+        if (given.size() != 1 || !given["asset"].is_string())
+            throw ContentFieldError("expected {\"asset\": \"path\"} alone, got " + JsonExcerpt(given));
+        assetPath = given["asset"].get<std::string>();
+        std::vector<std::string> nested;
+        try {
+            fromFile = AssetDatabase::ReadJson(assetPath);
+        } catch (const ContentError& e) {
+            throw ContentFieldError("asset: " + (e.lines().empty() ? assetPath : e.lines()[0]));
+        }
+        if (!fromFile.is_object() || fromFile.value("kind", std::string()) != "mesh" || fromFile.contains("primitive"))
+            throw ContentFieldError("asset: " + assetPath + " is not a mesh file with vertices");
+        for (const char* k : {"kind", "normals", "name"}) fromFile.erase(k);
+    }
+    const Json& j = assetPath.empty() ? given : fromFile;
     std::vector<Vec3> verts;
     std::vector<uint32_t> tris;
     std::vector<Vec2> uv;
@@ -119,12 +139,13 @@ void FieldTraits<CollisionMeshPtr>::Load(CollisionMeshPtr& v, const Json& j, Loa
         } catch (const ContentFieldError& e) { throw ContentFieldError(k + ": " + e.what()); }
     }
     std::string why;
-    v = CollisionMesh::Create(verts, tris, uv, &why);
-    if (!v) throw ContentFieldError(why);
+    v = CollisionMesh::Create(verts, tris, uv, &why, assetPath);
+    if (!v) throw ContentFieldError(assetPath.empty() ? why : assetPath + ": " + why);
 }
 
 Json FieldTraits<CollisionMeshPtr>::Save(const CollisionMeshPtr& v, SaveContext&) {
     if (!v) return nullptr;
+    if (!v->assetPath().empty()) return Json{{"asset", v->assetPath()}};
     Json verts = Json::array(), uv = Json::array();
     for (auto& p : v->vertices()) verts.push_back(Json::array({p.x, p.y, p.z}));
     for (auto& p : v->uv()) uv.push_back(Json::array({p.x, p.y}));

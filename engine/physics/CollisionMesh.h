@@ -17,11 +17,15 @@ public:
     // Null (and the reason in *error) when an index is out of range, the index count is not a
     // multiple of three, or the texture coordinates do not match the vertices one to one.
     static std::shared_ptr<const CollisionMesh> Create(std::span<const Vec3> vertices, std::span<const uint32_t> triangles,
-                                                       std::span<const Vec2> uv = {}, std::string* error = nullptr);
+                                                       std::span<const Vec2> uv = {}, std::string* error = nullptr,
+                                                       std::string assetPath = {});
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& triangles() const { return triangles_; }
     const std::vector<Vec2>& uv() const { return uv_; }
+    // The mesh asset file it was read from (content: {"asset": "meshes/mug.json"}); empty when
+    // it was given inline or built in code.
+    const std::string& assetPath() const { return assetPath_; }
     size_t triangleCount() const { return triangles_.size() / 3; }
     Bounds bounds() const { return bvh_.bounds(); }
     const Bvh& bvh() const { return bvh_; }
@@ -43,13 +47,15 @@ private:
     std::vector<Vec3> vertices_;
     std::vector<uint32_t> triangles_;
     std::vector<Vec2> uv_;
+    std::string assetPath_;
     Bvh bvh_;
     std::vector<Tri> tris_;  // in the tree's leaf order, for linear access
 };
 
 using CollisionMeshPtr = std::shared_ptr<const CollisionMesh>;
 
-// Content form: {"vertices": [[x, y, z], ...], "triangles": [i, ...], "uv": [[u, v], ...]} or null.
+// Content form: {"vertices": [[x, y, z], ...], "triangles": [i, ...], "uv": [[u, v], ...]}, the same
+// read from a mesh asset file ({"asset": "meshes/mug.json"}, the file a MeshFilter draws), or null.
 template <>
 struct FieldTraits<CollisionMeshPtr> {
     static constexpr FieldKind kind = FieldKind::Other;

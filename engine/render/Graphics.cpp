@@ -20,6 +20,12 @@ QuadBatch& BlitBatch() {
 
 void GpuCopy(unsigned texture, RenderTexture* dest) {
     if (!GlDevice::BindTarget(dest)) return;
+    // The quad shader drops fully transparent texels: start from clear so they copy as clear
+    // instead of leaving what the destination held before.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     QuadBatch& b = BlitBatch();
     b.Begin(glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f), nullptr, false);
     glDisable(GL_BLEND);

@@ -28,7 +28,14 @@ AssetKindRegistration materialKind("material", [](const std::string&, const Json
     if (j.contains("name"))
         At("/name", [&] { m->SetName(detail::Expect(j["name"], j["name"].is_string(), "a string").get<std::string>()); });
     if (j.contains("color")) At("/color", [&] { m->color = ParseColor(j["color"]); });
-    if (j.contains("mainTexture")) At("/mainTexture", [&] { FieldTraits<Ref<Texture>>::Load(m->mainTexture, j["mainTexture"], ctx); });
+    if (j.contains("mainTexture"))
+        At("/mainTexture", [&] {
+            Ref<Asset> a;
+            FieldTraits<Ref<Asset>>::Load(a, j["mainTexture"], ctx);
+            if (auto* rt = dynamic_cast<RenderTexture*>(a.get())) m->renderTexture = Ref<RenderTexture>(rt);
+            else if (auto* t = dynamic_cast<Texture*>(a.get())) m->mainTexture = Ref<Texture>(t);
+            else if (a) throw ContentFieldError(std::string("expected a texture or a render texture, got a ") + a->AssetKind());
+        });
     if (j.contains("renderQueue"))
         At("/renderQueue",
            [&] { m->renderQueue = detail::Expect(j["renderQueue"], j["renderQueue"].is_number_integer(), "an integer").get<int>(); });
@@ -53,6 +60,7 @@ Material::Material(const Material& o)
     : Asset(),
       color(o.color),
       mainTexture(o.mainTexture),
+      renderTexture(o.renderTexture),
       renderQueue(o.renderQueue),
       shader_(o.shader_),
       floats_(o.floats_),

@@ -2,7 +2,7 @@
 // A shader with its values: a colour, a main texture and named float, int and colour
 // properties. Shared by every renderer that uses it, so a change shows on all of them
 // (Renderer::material() makes a per-renderer copy). Content:
-//   {"kind": "material", "shader": "Standard", "color": [1, 0, 0, 1], "mainTexture": {"asset": "t.png"},
+//   {"kind": "material", "shader": "Standard", "color": [1, 0, 0, 1], "mainTexture": {"asset": "t.png"} (or a render texture),
 //    "floats": {"_OverrideWhite": 0}, "ints": {"_StencilComp": 8}, "colors": {"_TopLeftColor": "#ff0000"},
 //    "renderQueue": 2000}
 #include <map>
@@ -11,6 +11,7 @@
 #include "engine/content/Asset.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -29,7 +30,10 @@ public:
     void SetShader(const Shader& s) { shader_ = &s; }
 
     Color color{1, 1, 1, 1};   // "_Color"
-    Ref<Texture> mainTexture;  // "_MainTex"; none: white
+    Ref<Texture> mainTexture;  // "_MainTex"; none: renderTexture, else white
+    // A camera's live picture as the main texture, drawn while mainTexture is none. Content
+    // gives it as "mainTexture" naming a render texture asset.
+    Ref<RenderTexture> renderTexture;
     int renderQueue = -1;      // -1: from the shader (2000 opaque, 3000 transparent)
     bool transparent() const { return renderQueue >= 0 ? renderQueue >= 2500 : shader_->transparent; }
 

@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
@@ -58,6 +59,7 @@ Material& DefaultMaterial(const Shader& s) {
 
 unsigned TextureFor(Material& m) {
     if (Texture* t = m.mainTexture.get()) return GlDevice::TextureName(*t);
+    if (RenderTexture* rt = m.renderTexture.get()) return GlDevice::RenderTextureColor(*rt);
     return GlDevice::WhiteTexture();
 }
 
@@ -82,6 +84,30 @@ void SpriteQuad(QuadBatch& b, SpriteRenderer& r, Sprite& s) {
         b.SetOverrideWhite(0);
     }
     b.Quad(p, uv, c);
+}
+
+// The sprite's quad on its node, as SpriteQuad places it.
+void MaskQuad(QuadBatch& b, SpriteMask& m, Sprite& s) {
+    Texture* t = s.texture.get();
+    b.SetTexture(t ? GlDevice::TextureName(*t) : GlDevice::WhiteTexture());
+    b.SetOverrideWhite(0);
+    float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
+    Vec2 size{s.rect.width / ppu, s.rect.height / ppu};
+    Vec2 lo = -s.pivot * size, hi = lo + size;
+    const Mat4& w = m.transform().localToWorld();
+    Vec3 p[4] = {Vec3(w * Vec4(lo.x, lo.y, 0, 1)), Vec3(w * Vec4(hi.x, lo.y, 0, 1)), Vec3(w * Vec4(hi.x, hi.y, 0, 1)),
+                 Vec3(w * Vec4(lo.x, hi.y, 0, 1))};
+    Vec2 a = s.uvMin(), z = s.uvMax();
+    Vec2 uv[4] = {{a.x, a.y}, {z.x, a.y}, {z.x, z.y}, {a.x, z.y}};
+    b.Quad(p, uv, Color::White());
+}
+
+// Stencil of a masked sprite: masks raise the stencil where they cover, so inside is "1 <= stencil"
+// and outside "1 > stencil" (overlapping masks count more than once).
+StencilState MaskedStencil(SpriteMaskInteraction i) {
+    if (i == SpriteMaskInteraction::VisibleInsideMask) return {true, 4 /*lessEqual*/, 1, StencilState::Keep, true};
+    if (i == SpriteMaskInteraction::VisibleOutsideMask) return {true, 5 /*greater*/, 1, StencilState::Keep, true};
+    return {};
 }
 }  // namespace
 
@@ -245,6 +271,22 @@ void RenderSystem::RenderCamera(Camera& cam) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // Sprite masks mark the stencil before any sprite is drawn (the camera cleared it).
+    bool anyMasked = false;
+    for (const Item& it : transparent)
+        if (!it.mesh && static_cast<SpriteRenderer*>(it.renderer)->maskInteraction != SpriteMaskInteraction::None) anyMasked = true;
+    if (anyMasked) {
+        batch_.Begin(vp, &stats_, false);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        batch_.SetStencil({true, 8 /*always*/, 0, StencilState::Incr, false});
+        for (SpriteMask* m : engine_.FindAllOfType<SpriteMask>())
+            if (m->enabled() && visible(*m) && m->sprite) MaskQuad(batch_, *m, *m->sprite);
+        batch_.SetStencil({});
+        batch_.End();
+        glEnable(GL_CULL_FACE);
+    }
     for (const Item& it : transparent) {
         if (it.mesh) {
             endBatch();
@@ -260,6 +302,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
             inBatch = true;
         }
         auto* sr = static_cast<SpriteRenderer*>(it.renderer);
+        if (anyMasked) batch_.SetStencil(MaskedStencil(sr->maskInteraction));
         SpriteQuad(batch_, *sr, *sr->sprite);
         ++stats_.meshes;
     }

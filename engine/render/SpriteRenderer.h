@@ -6,12 +6,16 @@
 
 namespace engine {
 
+// How a sprite renderer meets the sprite masks (SpriteMask) of the camera drawing it.
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
 class SpriteRenderer : public Renderer {
     ENGINE_SCRIPT(SpriteRenderer)
 public:
     Ref<Sprite> sprite;
     Color color{1, 1, 1, 1};
     bool flipX = false, flipY = false;
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
 
     static void Describe(TypeBuilder<SpriteRenderer>& t);
 };

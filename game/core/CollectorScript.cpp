@@ -28,6 +28,20 @@ void CollectorScript::Initialize() {
     SetEnabled(true);
 }
 
+void CollectorScript::InitializeFromTrees(const std::vector<engine::Node*>& roots) {
+    m_allNodes.clear();
+    m_allNodesDictionary.clear();
+    for (engine::Node* root : roots)
+        if (root)
+            root->Walk(
+                [&](engine::Node& n) {
+                    if (n.hideFlags != engine::HideNone) return;
+                    m_allNodes.emplace_back(&n);
+                    m_allNodesDictionary.try_emplace(n.name(), engine::Ref<engine::Node>(&n));
+                },
+                true);
+}
+
 std::vector<engine::Node*> CollectorScript::GetSceneNodes(std::string_view name) const {
     std::vector<engine::Node*> out;
     for (auto& r : m_allNodes)

@@ -43,6 +43,9 @@ public:
 
     void Initialize();
     void Reinitialize() { Initialize(); }
+    // The same gathering over given trees only, every node of them in the map: a file opened for
+    // authoring is in no running scene, and its nodes are the scene being edited.
+    void InitializeFromTrees(const std::vector<engine::Node*>& roots);
 
     // ---- lookups ----
     std::vector<engine::Node*> GetSceneNodes(std::string_view name) const;

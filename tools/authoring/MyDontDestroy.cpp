@@ -1,0 +1,7 @@
+#include "tools/authoring/MyDontDestroy.h"
+
+#include "engine/core/Engine.h"
+
+ENGINE_REGISTER_SCRIPT(MyDontDestroy)
+
+void MyDontDestroy::OnCreate() { engine::Engine::Current().DontDestroyOnLoad(node()); }

@@ -1,0 +1,19 @@
+#include "tools/paint/MaskPaint.h"
+
+#include "tools/paint/SpritePainter.h"
+
+ENGINE_REGISTER_SCRIPT(MaskPaint)
+
+void MaskPaint::OnUpdate() {
+    if (!maskImage || !renderTexture) return;
+    engine::Ref<engine::RenderTexture> previous = engine::RenderTexture::active;
+    engine::Texture* tex = SpritePainter::ToTexture2D(renderTexture.get());
+    engine::RenderTexture::active = previous;
+    engine::Sprite* sprite = SpritePainter::ToSprite(tex);
+    maskImage->sprite = engine::Ref<engine::Sprite>(sprite);
+    SpritePainter::Release(texture_.get(), sprite_.get());
+    texture_ = engine::Ref<engine::Texture>(tex);
+    sprite_ = engine::Ref<engine::Sprite>(sprite);
+}
+
+void MaskPaint::OnDestroy() { SpritePainter::Release(texture_.get(), sprite_.get()); }
