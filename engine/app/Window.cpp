@@ -17,7 +17,9 @@
 #include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/core/DebugSwitches.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SaveDir.h"
 #include "engine/render/FrameTimeOverlay.h"
@@ -145,6 +147,10 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
 
     Rumble rumble;
     rumble.Open();
+    // Sound only with a window: headless runs and tests keep the silent recording backend.
+    std::string noAudio;
+    if (auto mixer = MixerAudioBackend::Open(&noAudio)) Audio::SetBackend(std::move(mixer));
+    else Log::Warning("audio: " + noAudio + "; the game plays silently");
 
     int ww = 0, wh = 0, dw = 0, dh = 0;
     auto refreshSize = [&] {
@@ -301,6 +307,7 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         if (!Screenshot::Save(cl.screenshot, &error)) Log::Error("could not write the screenshot " + cl.screenshot + ": " + error);
     }
     rumble.Close();
+    Audio::SetBackend(nullptr);
     imgui.Stop();
     GlDevice::Detach();
     SDL_GL_DeleteContext(gl);

@@ -1,6 +1,9 @@
 #pragma once
 // A clickable widget: a press and a release over it make a click, which runs onClick when the
 // button is interactable and active.
+#include <functional>
+#include <map>
+
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -13,7 +16,17 @@ public:
 
     void OnPointerClick(const PointerEventData& e) override;
 
+    // Observers of every button's clicks (a click sound): run just before the button's own
+    // onClick, for clicks that run it. The id removes the observer again.
+    static int AddClickObserver(std::function<void(Button&)> observer);
+    static void RemoveClickObserver(int id);
+    static void ClearClickObservers();  // a fresh run
+
     static void Describe(TypeBuilder<Button>& t);
+
+private:
+    static std::map<int, std::function<void(Button&)>> clickObservers_;
+    static int nextObserverId_;
 };
 
 }  // namespace engine

@@ -42,6 +42,7 @@ public:
     double ips = 0;                 // income per second
     float offlineIncomeMul = 1;
     bool isVibration = true;  // loaded by GameManager
+    bool isSound = true;      // loaded by GameManager, stored under "isSound"
     GameState gameState = GameState::TapToStartWindow;
     bool startWithMoney = false;  // designer: first-run money 8000 instead of 200
     int netUpgradeLevel = 0;

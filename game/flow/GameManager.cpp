@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/routines/Routine.h"
 #include "game/core/CoroutineActions.h"
@@ -46,6 +47,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
     t.Op("OnEvent_OpenOfflineBonusPanel", &GameManager::OnEvent_OpenOfflineBonusPanel);
     t.Op("OnEvent_UpgradeBuyed", &GameManager::OnEvent_UpgradeBuyed);
     t.Op("OnClick_ChangeVibrationState", &GameManager::OnClick_ChangeVibrationState);
+    t.Op("OnClick_ChangeSoundState", &GameManager::OnClick_ChangeSoundState);
     t.Op("OnClick_Respawn", &GameManager::OnClick_Respawn);
     t.Op("OnEvent_EnemyDied", &GameManager::OnEvent_EnemyDied);
     t.Op("OnEvent_ObstacleDied", &GameManager::OnEvent_ObstacleDied);
@@ -87,7 +89,11 @@ void GameManager::Haptic(engine::HapticType type) {
 
 void GameManager::Initialize() {
     if (isDebug) DLog::D<GameManager>();
-    if (MainData* d = Data()) d->isVibration = CacheUtil::Get("isVibration", true);
+    if (MainData* d = Data()) {
+        d->isVibration = CacheUtil::Get("isVibration", true);
+        d->isSound = CacheUtil::Get("isSound", true);
+        engine::Audio::SetMuted(!d->isSound);
+    }
 
     isBigChange.Value = [this] { return isBig; };
     isBigChange.onChangeEvent = [this](bool on) {
@@ -274,6 +280,16 @@ void GameManager::OnClick_ChangeVibrationState() {
     const bool value = d->isVibration;
     WithUI([value](UIManager& ui) { ui.ActivateVibrationSprite(value); });
     Haptic(engine::HapticType::Medium);
+}
+
+void GameManager::OnClick_ChangeSoundState() {
+    DLOG("OnClick_ChangeSoundState");
+    Haptic(engine::HapticType::Medium);
+    MainData* d = Data();
+    if (!d) return;
+    d->isSound = !d->isSound;
+    CacheUtil::Set("isSound", d->isSound);
+    engine::Audio::SetMuted(!d->isSound);
 }
 
 void GameManager::OnClick_Respawn() {

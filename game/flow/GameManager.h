@@ -66,6 +66,8 @@ public:
     void OnEvent_AddEarnings(engine::Vec3 workerPos);
     void OnEvent_UpgradeBuyed();
     void OnClick_ChangeVibrationState();
+    // Sound on or off, stored under "isSound"; the audio output is muted while it is off.
+    void OnClick_ChangeSoundState();
     void OnClick_Respawn();
     void OnEvent_EnemyDied();
     void OnEvent_ObstacleDied();

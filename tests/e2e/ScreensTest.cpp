@@ -15,6 +15,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/app/Headless.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
@@ -149,6 +151,51 @@ TEST_F(ScreensTest, TheUpgradesPanelShowsItsThreeLooksBesideTheBonusOffers) {
     EXPECT_EQ(looks, (std::vector<int>{2, 0, 1})) << "maxed, affordable, too dear";
     EXPECT_GT(PanelShare("UpgradesPanel"), 0.05);
     EXPECT_GT(PanelShare("SideBoostButtonPanel"), 0.05);
+}
+
+// The settings strip open over the first level: vibration above, sound below; the sound switch
+// mutes the game and is stored, and shows the button that turns it back.
+TEST_F(ScreensTest, TheSettingsStripSwitchesTheSoundOffAndOn) {
+    engine::SceneLoader::InstallProject();
+    eng->LoadScene(0);
+    scene = eng->activeScene();
+    eng->RunFrames(30);
+    engine::Node* area = Panel("PlayerStatusPanel")->Find("Content/SettingsArea");
+    ASSERT_NE(area, nullptr);
+    auto centre = [&](const std::string& path) {
+        engine::Node* n = area->Find(path);
+        EXPECT_NE(n, nullptr) << path;
+        return n ? n->GetScript<engine::RectTransform>()->screenRect().center() : engine::Vec2{};
+    };
+    auto shown = [&](const std::string& path) { return area->Find(path)->activeInHierarchy(); };
+    const std::string sound = "SettingsAnimation/SoundParent/";
+    Tap({W / 2.0f, H / 2.0f});  // start: the status bar shows while a level plays
+    eng->RunFrames(120);
+    Tap(centre("SettingsButton"));
+    eng->RunFrames(40);
+    EXPECT_TRUE(shown(sound + "SoundOffButton"));
+    EXPECT_FALSE(shown(sound + "SoundOnButton"));
+    EXPECT_GT(PanelShare("PlayerStatusPanel"), 0.05);
+
+    Tap(centre(sound + "SoundOffButton"));
+    EXPECT_FALSE(MainData::Instance()->isSound);
+    EXPECT_TRUE(engine::Audio::Muted());
+    EXPECT_TRUE(shown(sound + "SoundOnButton"));
+    EXPECT_FALSE(shown(sound + "SoundOffButton"));
+    EXPECT_TRUE(shown("SettingsAnimation/VibrationParent/VibrationOffButton")) << "vibration stays as it was";
+    engine::SettingsStore::Current().Commit();
+    EXPECT_EQ(engine::SettingsStore::Current().GetInt("isSound", -1), 0);
+    if (!keepDir.empty()) {
+        engine::GlDevice::SetSuspended(false);
+        engine::RenderSystem::Current()->RenderFrame();
+        engine::Screenshot::Save((std::filesystem::path(keepDir) / "SettingsStripSoundOff.png").string());
+        engine::GlDevice::SetSuspended(true);
+    }
+
+    Tap(centre(sound + "SoundOnButton"));
+    EXPECT_TRUE(MainData::Instance()->isSound);
+    EXPECT_FALSE(engine::Audio::Muted());
+    EXPECT_TRUE(shown(sound + "SoundOffButton"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "FlowScene.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/EventLog.h"
 #include "engine/platform/Haptics.h"
 #include "game/fx/EffectsManager.h"
@@ -239,6 +240,25 @@ TEST_F(GameManagerTest, VibrationToggleGivesOnePulseEachWayAndIsStored) {
     GM().OnClick_ChangeVibrationState();
     RestartProgram();
     EXPECT_FALSE(Data().isVibration);
+}
+
+TEST_F(GameManagerTest, SoundToggleMutesTheAudioAndIsStored) {
+    Launch();
+    Frames(1);
+    EXPECT_TRUE(Data().isSound);
+    EXPECT_FALSE(engine::Audio::Muted());
+    GM().OnClick_ChangeSoundState();
+    EXPECT_FALSE(Data().isSound);
+    EXPECT_TRUE(engine::Audio::Muted());
+    EXPECT_EQ(engine::SettingsStore::Current().GetInt("isSound", -1), 0);
+    EXPECT_EQ(Haptics::Count(HapticType::Medium), 1);
+
+    RestartProgram();  // a muted game starts muted
+    EXPECT_FALSE(Data().isSound);
+    EXPECT_TRUE(engine::Audio::Muted());
+    GM().OnClick_ChangeSoundState();
+    EXPECT_FALSE(engine::Audio::Muted());
+    EXPECT_EQ(engine::SettingsStore::Current().GetInt("isSound", -1), 1);
 }
 
 TEST_F(GameManagerTest, EveryPulsingHandlerPulsesOnceAndNoneWhileVibrationIsOff) {
