@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl ca-certificates libimgui-dev
   fonts-dejavu-core xvfb xauth libx11-dev libxtst6
   libvalijson-dev libtinygltf-dev
+  clickhouse-server clickhouse-client
 )
 
 missing=()

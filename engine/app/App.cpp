@@ -21,6 +21,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
+#include "engine/platform/EventLog.h"
+#include "engine/platform/EventUploader.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/SaveDir.h"
 #include "engine/platform/SaveDirLock.h"
 #include "engine/platform/SettingsStore.h"
@@ -248,6 +251,23 @@ int RunApp(const std::vector<std::string>& args) {
         Engine engine(settings);
         for (auto& name : cl.debugClasses)
             if (!DebugSwitches::Enable(name)) return Fail(2, "--debug: no class named '" + name + "' has a debug switch");
+        struct EventLogScope {
+            ~EventLogScope() { EventLog::Close(); }
+        } eventLogScope;
+        if (EventLog::OpenCurrent()) {
+            std::string url = cl.eventsUrl;
+            if (url.empty()) {
+                url = SettingsStore::Current().GetString(EventLog::kUrlSetting);
+                if (!url.empty() && !HttpClient::IsHttpUrl(url)) {
+                    Log::WarningF("events: the setting {} is not an http or https URL; no collector", EventLog::kUrlSetting);
+                    url.clear();
+                }
+            }
+            if (!url.empty()) {
+                Log::InfoF("events: sending to the collector at {}", EventUploader::HostOf(url));
+                EventLog::SetCollector(url);
+            }
+        }
 
         for (auto& f : hooks.onConfigured) f(engine, cl);
         try {

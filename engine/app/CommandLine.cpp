@@ -65,6 +65,8 @@ const char* CommandLine::Usage() {
            "  --edit FILE           load a scene or template in edit mode (no play)\n"
            "  --run 'Node/Path:Script.Command'   run an authoring command (repeatable, with --edit)\n"
            "  --save                write the --edit file back after the commands\n"
+           "  --ads none|test       advert provider: none (no advert is ever ready) or a test advert\n"
+           "  --events-url URL      send the event log to this collector (http or https; also the setting eventsUrl)\n"
            "  --help                this text\n";
 }
 
@@ -117,7 +119,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         else if (a == "--edit") c.edit = value();
         else if (a == "--run") c.runCommands.push_back(value());
         else if (a == "--save") c.save = true;
-        else if (a == "--help" || a == "-h") c.help = true;
+        else if (a == "--ads") {
+            c.ads = value();
+            if (c.ads != "none" && c.ads != "test") throw std::invalid_argument("--ads takes none or test, got '" + c.ads + "'");
+        } else if (a == "--events-url") {
+            c.eventsUrl = value();
+            // The URL may carry a password: the message names the flag, not the value.
+            if (!HttpClient::IsHttpUrl(c.eventsUrl)) throw std::invalid_argument("--events-url expects an http or https URL");
+        } else if (a == "--help" || a == "-h") c.help = true;
         else throw std::invalid_argument("unknown flag '" + a + "'");
     }
     if (c.edit.empty() && (!c.runCommands.empty() || c.save)) throw std::invalid_argument("--run and --save need --edit FILE");

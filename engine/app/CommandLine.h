@@ -38,6 +38,10 @@ struct CommandLine {
     std::string edit;
     std::vector<std::string> runCommands;  // 'Node/Path:Script.Command', in order
     bool save = false;
+    // The advert provider: "none" (nothing is ever ready) or "test" (a test advert on screen).
+    std::string ads = "none";
+    // A collector the event log is sent to; empty: the stored setting "eventsUrl", else none.
+    std::string eventsUrl;
 
     // Sound ranges of the numeric flags; values outside them are refused with the range.
     static constexpr double kMinFixedDt = 1e-6;  // seconds; smaller frame times never get anywhere

@@ -15,6 +15,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Script.h"
 #include "engine/core/DebugSwitches.h"
+#include "engine/platform/EventLog.h"
+#include "engine/platform/EventUploader.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/DebugDraw.h"
 
@@ -342,7 +344,9 @@ void Inspector::DrawStore() {
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(e.kind.c_str());
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(e.value.c_str());
+            // The collector's address may hold a password or a token: the host only.
+            if (e.key == EventLog::kUrlSetting) ImGui::TextColored(kGrey, "%s (rest hidden)", EventUploader::HostOf(e.value).c_str());
+            else ImGui::TextUnformatted(e.value.c_str());
         }
         ImGui::EndTable();
     }

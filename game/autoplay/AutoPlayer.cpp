@@ -39,6 +39,7 @@
 #include "game/rewards/RouletteGame.h"
 #include "game/rewards/TimeGiftPanel.h"
 #include "game/rewards/UpgradeSystem.h"
+#include "game/services/ShowAds.h"
 #include "game/ui/ButtonOutlook.h"
 #include "game/ui/NodeActivator.h"
 #include "game/ui/UIManager.h"
@@ -69,6 +70,7 @@ enum PanelIndex {
 constexpr double kTapEffectWait = 2.0;
 // How long a finished level's tap may take to show its result (the restart debounce is 1 s).
 constexpr double kFinishWait = 3.0;
+constexpr double kAdvertWait = 15.0;
 // Longest wait for the hand to settle after a wrong finger.
 constexpr double kHandSettleWait = 3.0;
 
@@ -208,6 +210,7 @@ void AutoPlayer::InstallHooks(engine::AppHooks& hooks) {
         s.levels = cl.levels.value_or(0);
         s.answer = ParseAnswer(cl.answer).value_or(Answer::Right);
         s.levelsOnly = cl.levelsOnly;
+        s.watchAdverts = ShowAds::Provider() != nullptr;
         Start(s);
     });
     // A stalled bot ends the run through the shell's failure path: one line, exit code 1.
@@ -313,8 +316,9 @@ void AutoPlayer::ConfirmPending(double now) {
     if (!hasPending_) return;
     MainData* data = MainData::Instance();
     if (pending_.ending == Ending::Happy) {
-        // Paid and advanced: the stored level number went past the finished one.
-        if (data && data->currentLevel >= pending_.levelNumber) {
+        // Paid and advanced: the stored level number went past the finished one (and an advert
+        // for the tripled reward has run to its end and paid).
+        if (data && data->currentLevel >= pending_.levelNumber && !ShowAds::IsShowingAdvert()) {
             hasPending_ = false;
             Finish(Ending::Happy, pending_.levelNumber);
             return;
@@ -356,10 +360,12 @@ void AutoPlayer::Decide(UIManager& ui, double now) {
             engine::Text* money = ui.levelRewardPanel.levelRewardMoneyText.get();
             DLOG("reward panel \"{0}\", reward \"{1}\"", title->text, money ? money->text : std::string());
         }
-        waitingFor_ = "the plain reward button";
-        if (TapButton(ui.levelRewardPanel.levelRewardButton, now, "reward")) {
+        const bool tripled = settings.watchAdverts;
+        waitingFor_ = tripled ? "the tripled reward button" : "the plain reward button";
+        if (TapButton(tripled ? ui.levelRewardPanel.levelRewardX3Button : ui.levelRewardPanel.levelRewardButton, now, "reward")) {
             hasPending_ = true;
-            pending_ = {Ending::Happy, levelNumber, level ? level->node().instanceId() : 0, now + kFinishWait};
+            // The advert runs for some seconds before it pays.
+            pending_ = {Ending::Happy, levelNumber, level ? level->node().instanceId() : 0, now + kFinishWait + (tripled ? kAdvertWait : 0)};
         }
         return;
     }

@@ -10,7 +10,8 @@
 // level and its mini-game sequence) and decides on at most one pointer action:
 //   tap-to-start button -> hold through the cut (released once t reaches 1) -> sometimes a
 //   wrong finger, then the right one -> tap to push -> the chooser answer (--answer) -> the
-//   plain reward button (never the tripled one) or the lose panel's restart.
+//   plain reward button or the lose panel's restart. With an advert provider attached (--ads
+//   test) it takes the tripled reward instead and watches the advert to its end.
 // After each reward taken (unless levelsOnly) it opens the upgrades panel through its side
 // button, buys the cheapest upgrade whose button shows it affordable, and closes the panel
 // through its close button; the side and close buttons are the ones whose scene-bound click
@@ -58,6 +59,7 @@ public:
         double stallSeconds = 60;        // game seconds without progress before the watchdog fires
         float wrongFingerChance = 0.5f;  // chance to try wrong fingers before the right one
         bool levelsOnly = false;         // keep to the level loop: no purchases
+        bool watchAdverts = false;       // take the tripled reward by watching the advert to its end
     };
 
     // "right", "wrong", "random"; empty for anything else.

@@ -125,6 +125,10 @@ void MainData::AddReward(RewardType rewardType, float _multi) {
             amount = GetOfflineRewardValue() * static_cast<double>(_multi);
             break;
     }
+    PayReward(rewardType, _multi, amount);
+}
+
+void MainData::PayReward(RewardType rewardType, float _multi, double amount) {
     DLOG("MainData.GetReward({0},{1},money:{2}", static_cast<int>(rewardType), _multi, amount);
     AddMoney(amount);
     if (rewardType == RewardType::Offline)
@@ -141,14 +145,16 @@ void MainData::TryAddLevelReward(bool isX3) {
     }
     ShowAds* ads = ShowAds::Instance();
     if (!ads) return;
-    // The gateway may answer much later: the callback holds a reference that knows when this
-    // MainData is gone, and computes the amount from the level number in force then.
+    // The gateway answers after the advert, when the level number has already moved on: the
+    // amount is the finished level's, fixed now. The callback holds a reference that knows when
+    // this MainData is gone.
     engine::Ref<MainData> self(this);
+    const double amount = 3.0 * GetLevelRewardValue();
     ads->ShowRewardAd(
-        [self] {
+        [self, amount] {
             if (!self) return;
             DLOG("RewardRecieved {0}", true);
-            self->AddReward(RewardType::Level, 3);
+            self->PayReward(RewardType::Level, 3, amount);
             if (GameManager* gm = GameManager::Instance()) gm->OnEvent_LevelRewardRecieved();
         },
         "level_reward_x3", {});

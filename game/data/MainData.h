@@ -102,6 +102,8 @@ public:
 
 private:
     void AddReward(RewardType rewardType, float _multi);
+    // AddReward's payment of an amount already worked out.
+    void PayReward(RewardType rewardType, float _multi, double amount);
     static int LoadUpgradeLevel(const char* key, int maxLevel);
     double GetCurrentIPS() const { return 0; }
     static engine::Routine OfflineCheck(MainData* self);

@@ -1,13 +1,22 @@
 #pragma once
-// The one entry point for adverts. No advert network is attached: rewarded requests are
-// recorded and never answered, so whatever waits for a watched advert is not paid.
+// The one entry point for adverts. It holds at most one advert provider: none by default, and
+// then no advert is ever ready and rewarded requests are recorded and never answered (a press
+// shows "NO VIDEO AVAILABLE" so it is not met with nothing). `--ads test` attaches the test
+// provider. The reward features' own advert hooks (BonusController::rewardAdProvider) go through
+// the same provider. Every request and outcome is an event (sink "ads") with its placement.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/TypeInfo.h"
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
+#include "game/services/AdProvider.h"
+
+namespace engine {
+struct AppHooks;
+}
 
 class ShowAds : public Singleton<ShowAds, SingletonDuplicate::SilentDestroy> {
     ENGINE_SCRIPT(ShowAds)
@@ -19,9 +28,24 @@ public:
 
     void Initialize();
 
-    // Records the callbacks; nothing is shown and neither callback runs.
+    // Shows a rewarded advert when the provider has one: watched, the success callback runs once;
+    // closed or not ready, the failure callback (if given) runs once. With no provider neither runs.
     void ShowRewardAd(std::function<void()> _successCallback, const std::string& _placementName,
                       std::function<void()> _failureCallback = {});
-    // No advert is ever ready.
     bool IsRewardAdsReady();
+    // No provider serves interstitials: recorded and logged only.
+    void ShowInterstitialAd();
+    bool InterstitialAdsIsReady();
+
+    // The reward features' hook: done(true) once when watched, done(false) once when it cannot
+    // be shown or was closed; with no provider it never answers.
+    void RequestRewarded(const std::string& placement, std::function<void(bool)> done);
+
+    // The provider; none detaches.
+    static void SetProvider(std::shared_ptr<AdProvider> provider);
+    static AdProvider* Provider();
+    // An advert covers the screen now.
+    static bool IsShowingAdvert();
+    // `--ads none|test`.
+    static void InstallHooks(engine::AppHooks& hooks);
 };

@@ -34,8 +34,10 @@ public:
     httplib::Server* operator->() { return server_.get(); }
 
     // Binds (connections queue from here on) and serves on a thread; returns the port.
-    int Start() {
-        port_ = server_->bind_to_any_port("127.0.0.1");
+    // port 0: any free port.
+    int Start(int port = 0) {
+        if (port == 0) port_ = server_->bind_to_any_port("127.0.0.1");
+        else port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() does nothing until the listen thread runs; a Stop before that would never end.
         for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

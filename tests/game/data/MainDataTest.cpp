@@ -62,7 +62,7 @@ TEST_F(MainDataTest, RewardsAreSinglePrecisionWidened) {
     }
 }
 
-TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsAtTheLevelThen) {
+TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsTheFinishedLevelsAmount) {
     auto* ads = CreateAds();
     CacheUtil::Set("currentLevel", 4);
     MainData* d = Create();
@@ -71,7 +71,7 @@ TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsAtTheLevelThen) {
     ASSERT_EQ(ads->successCallback.size(), 1u);
     d->IncreaceLevel();
     ads->successCallback[0]();  // as an advert network would report it, later
-    EXPECT_EQ(d->money, 200 + 2700);
+    EXPECT_EQ(d->money, 200 + 3 * 840) << "level 5's reward: the one finished, not the one now current";
 }
 
 TEST_F(MainDataTest, LateAdvertAfterMainDataIsGoneIsIgnored) {

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <functional>
 
 #include "FlowScene.h"
 #include "engine/platform/Audio.h"
+#include "engine/platform/EventLog.h"
 #include "engine/platform/Haptics.h"
 #include "game/fx/EffectsManager.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/data/CacheUtil.h"
+#include "game/services/AdProvider.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ TEST_F(GameManagerTest, FirstLaunchCreatesLevelZeroAndShowsTapToStartWithTheStat
 }
 
 TEST_F(GameManagerTest, TapToRewardToNextLevel_ProgressSurvivesAProgramRestart) {
+    engine::EventLog::Capture events;
     Launch();
     Frames(1);
 
@@ -70,6 +74,11 @@ TEST_F(GameManagerTest, TapToRewardToNextLevel_ProgressSurvivesAProgramRestart) 
     EXPECT_EQ(Running()->node().name(), "Cut");
 
     Frames(1);
+    const auto sent = events.Summary();
+    auto start = std::find(sent.begin(), sent.end(), "analytics progression level1 start");
+    ASSERT_NE(start, sent.end());
+    ASSERT_NE(start + 1, sent.end());
+    EXPECT_EQ(start[1], "social app_event Started level 1") << "the analytics event first";
     Running()->Finish();
     ASSERT_EQ(Running()->node().name(), "Chooser");
     Running()->Answer(true);
@@ -144,6 +153,40 @@ TEST_F(GameManagerTest, TripledRewardAdvancesTheLevelButPaysNothingWithoutAnAdve
     EXPECT_EQ(Data().currentLevel, 1);
     EXPECT_EQ(ShowAds::Instance()->successCallback.size(), 1u);
     EXPECT_EQ(CurrentLevel()->node().name(), "Level1(Clone)");
+}
+
+// An advert network that answers when told, long after the press, as a real one does.
+class LateAdProvider : public AdProvider {
+public:
+    const char* Name() const override { return "late"; }
+    bool IsRewardedReady() const override { return !pending; }
+    void ShowRewarded(const std::string&, std::function<void(bool)> done) override { pending = std::move(done); }
+    bool IsShowing() const override { return static_cast<bool>(pending); }
+    void Answer(bool watched) { std::exchange(pending, nullptr)(watched); }
+    std::function<void(bool)> pending;
+};
+
+TEST_F(GameManagerTest, TripledRewardPaysThreeTimesTheFinishedLevelWhenTheAdvertEnds) {
+    auto ads = std::make_shared<LateAdProvider>();
+    ShowAds::SetProvider(ads);
+    Launch();
+    Frames(1);
+    PlayLevel(true);
+    const double reward = Data().GetLevelRewardValue();
+    GM().OnClick_LevelTakeReward(true);
+    EXPECT_EQ(Data().currentLevel, 1) << "the level moves on at the press";
+    EXPECT_DOUBLE_EQ(Data().money, 200);
+    Frames(60);
+    ads->Answer(true);
+    EXPECT_DOUBLE_EQ(Data().money, 200 + 3 * reward) << "the finished level's reward, not the next one's";
+    EXPECT_DOUBLE_EQ(StoredMoney(), 200 + 3 * reward);
+
+    PlayLevel(true);
+    GM().OnClick_LevelTakeReward(true);
+    ads->Answer(false);  // closed early
+    Frames(60);
+    EXPECT_DOUBLE_EQ(Data().money, 200 + 3 * reward);
+    EXPECT_EQ(Data().currentLevel, 2);
 }
 
 TEST_F(GameManagerTest, PlainRewardAtLevelFourStoresFiveAndReplacesTheLevelBeforeTheNextTap) {

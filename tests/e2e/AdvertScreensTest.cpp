@@ -1,0 +1,87 @@
+// What the player sees of the advert gateway in the shipped game: the test advert over the
+// reward panel, and the "NO VIDEO AVAILABLE" notice with no provider. The pictures are kept in
+// TAPSTORY_SCREENS_DIR when that is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/app/Headless.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/Screenshot.h"
+#include "game/services/ShowAds.h"
+#include "game/services/TestAdProvider.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+constexpr int W = 540, H = 960;
+
+class AdvertScreensTest : public testing_support::EngineTest {
+protected:
+    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
+        eng->SetScreenSize(W, H);
+        engine::SceneLoader::InstallProject();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Headless::Stop();
+    }
+    // Pixels of the last frame in the middle band that match pred.
+    template <typename Pred>
+    int Count(Pred pred) {
+        std::vector<uint8_t> px;
+        if (!engine::GlDevice::ReadPixels(nullptr, 0, 0, W, H, px)) return -1;
+        int n = 0;
+        for (int y = H / 4; y < 3 * H / 4; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * W + x) * 4];
+                n += pred(p[0], p[1], p[2]);
+            }
+        return n;
+    }
+    void Keep(const std::string& name) {
+        if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) {
+            std::filesystem::create_directories(dir);
+            engine::Screenshot::Save((std::filesystem::path(dir) / name).string());
+        }
+    }
+    // The advert's frame colour (#2b3a67) and the countdown's yellow.
+    static bool Frame(uint8_t r, uint8_t g, uint8_t b) { return std::abs(r - 43) < 6 && std::abs(g - 58) < 6 && std::abs(b - 103) < 6; }
+    static bool Yellow(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 170 && b < 120; }
+    // Under the notice's dark pill.
+    static bool Dark(uint8_t r, uint8_t g, uint8_t b) { return r < 70 && g < 70 && b < 70; }
+};
+
+TEST_F(AdvertScreensTest, TheTestAdvertCoversTheScreenWithItsCountdown) {
+    ShowAds::SetProvider(std::make_shared<TestAdProvider>());
+    eng->LoadScene(0);
+    Frames(90);
+    const int before = Count(Frame);
+    ShowAds::Instance()->ShowRewardAd([] {}, "level_reward_x3");
+    Frames(60);
+    Keep("test-advert.png");
+    EXPECT_GT(Count(Frame), before + 100000) << "the advert's frame";
+    EXPECT_GT(Count(Yellow), 1000) << "the countdown";
+    EXPECT_TRUE(ShowAds::IsShowingAdvert());
+}
+
+TEST_F(AdvertScreensTest, WithNoProviderTheNoticeShowsOverTheScreen) {
+    eng->LoadScene(0);
+    Frames(90);
+    const int before = Count(Dark);
+    ShowAds::Instance()->ShowRewardAd([] {}, "level_reward_x3");
+    Frames(10);
+    Keep("no-video-available.png");
+    EXPECT_GT(Count(Dark), before + 15000);
+    Frames(150);
+    EXPECT_LT(Count(Dark), before + 2000) << "gone after two seconds";
+}
+
+}  // namespace
