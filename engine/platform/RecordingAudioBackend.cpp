@@ -1,5 +1,7 @@
 #include "engine/platform/RecordingAudioBackend.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
@@ -10,14 +12,20 @@ uint64_t Frame() { return Engine::HasCurrent() ? Time::frameCount() : 0; }
 }  // namespace
 
 void RecordingAudioBackend::Play(const SoundSource& sound, float volume) {
-    entries_.push_back({Kind::Effect, sound.name, volume, Frame()});
+    Add({Kind::Effect, sound.name, volume, Frame()});
 }
 
 void RecordingAudioBackend::PlayMusic(const SoundSource& sound, float volume) {
-    entries_.push_back({Kind::Music, sound.name, volume, Frame()});
+    Add({Kind::Music, sound.name, volume, Frame()});
 }
 
-void RecordingAudioBackend::StopMusic() { entries_.push_back({Kind::MusicStop, "", 0, Frame()}); }
+void RecordingAudioBackend::StopMusic() { Add({Kind::MusicStop, "", 0, Frame()}); }
+
+void RecordingAudioBackend::Add(Entry e) {
+    // Dropping the older half at once keeps the cost per play constant on average.
+    if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 2);
+    entries_.push_back(std::move(e));
+}
 
 std::vector<std::string> RecordingAudioBackend::Effects() const {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #pragma once
 // The silent backend of headless runs and tests: it plays nothing and keeps, in order, what it
 // was asked to play, so a test can read which sounds a stretch of play triggered.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,12 +26,15 @@ public:
     void StopMusic() override;
     void Forget(uint64_t) override {}
 
+    // The latest plays, oldest first: a long headless run keeps the last kMaxEntries only.
     const std::vector<Entry>& entries() const { return entries_; }
+    static constexpr size_t kMaxEntries = 100000;
     // The names of the one-shot sounds, in the order they were played.
     std::vector<std::string> Effects() const;
     void Clear() { entries_.clear(); }
 
 private:
+    void Add(Entry e);
     std::vector<Entry> entries_;
 };
 
