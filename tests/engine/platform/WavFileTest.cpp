@@ -21,14 +21,14 @@ void Put16(Bytes& b, uint16_t v) {
 }
 void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct Spec {
+struct WavShape {
     uint16_t formatTag = 1, channels = 1, bits = 16;
     uint32_t rate = 22050, dataBytes = 4410;  // 0.1 s of 16-bit mono
     bool listBeforeFormat = false, dataBeforeFormat = false;
     uint32_t claimedDataBytes = 0;  // when set, the data chunk's header says this much
 };
 
-Bytes Make(const Spec& s) {
+Bytes Make(const WavShape& s) {
     Bytes fmt, data, list, body;
     Tag(fmt, "fmt ");
     Put32(fmt, 16);
@@ -59,7 +59,7 @@ Bytes Make(const Spec& s) {
 TEST(WavFileTest, GoodFilesGiveTheirFormatAndLength) {
     struct Case {
         const char* name;
-        Spec spec;
+        WavShape shape;
         int channels, rate, bits;
         double seconds;
     } cases[] = {
@@ -70,7 +70,7 @@ TEST(WavFileTest, GoodFilesGiveTheirFormatAndLength) {
     };
     for (const Case& c : cases) {
         std::string error;
-        auto w = engine::WavFile::Parse(Make(c.spec), &error);
+        auto w = engine::WavFile::Parse(Make(c.shape), &error);
         ASSERT_TRUE(w) << c.name << ": " << error;
         EXPECT_EQ(w->channels, c.channels) << c.name;
         EXPECT_EQ(w->sampleRate, c.rate) << c.name;

@@ -293,7 +293,7 @@ TEST_F(NameReferencesTest, RenamingGivesTheReferencedObjectsTheirFieldsNames) {
     EXPECT_TRUE(Logged("int IgnoredRename"));
     EXPECT_TRUE(Logged("ImageString(Image) skipped: it refers to nothing"));
 
-    // A record alone in its field, and the spec's example shape: a third element's _icon.
+    // A record alone in its field, and the usual shape of a list of records: a third element's _icon.
     EXPECT_EQ(DataTypes::NameFromField("m_closeButton", ""), "CloseButton");
     EXPECT_EQ(DataTypes::NameFromField("_icon", " (2)"), "Icon (2)");
     EXPECT_EQ(DataTypes::NameFromField("m_m_x", "Tail"), "XTail");
