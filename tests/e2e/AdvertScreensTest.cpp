@@ -3,35 +3,24 @@
 // TAPSTORY_SCREENS_DIR when that is set.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
-#include <filesystem>
 
-#include "engine/app/Headless.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/render/GlDevice.h"
-#include "engine/render/Screenshot.h"
 #include "game/services/ShowAds.h"
 #include "game/services/TestAdProvider.h"
-#include "support/TestEngine.h"
+#include "support/ShippedScreenTest.h"
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class AdvertScreensTest : public testing_support::EngineTest {
+// Every frame is drawn: the pictures are read from the last frame the game drew.
+class AdvertScreensTest : public testing_support::ShippedScreenTest {
 protected:
-    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
+    AdvertScreensTest() : ShippedScreenTest(true) {}
     void SetUp() override {
-        EngineTest::SetUp();
-        std::string why;
-        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
-        eng->SetScreenSize(W, H);
+        ShippedScreenTest::SetUp();
+        if (IsSkipped()) return;
         engine::SceneLoader::InstallProject();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Headless::Stop();
     }
     // Pixels of the last frame in the middle band that match pred.
     template <typename Pred>
@@ -45,12 +34,6 @@ protected:
                 n += pred(p[0], p[1], p[2]);
             }
         return n;
-    }
-    void Keep(const std::string& name) {
-        if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) {
-            std::filesystem::create_directories(dir);
-            engine::Screenshot::Save((std::filesystem::path(dir) / name).string());
-        }
     }
     // The advert's frame colour (#2b3a67) and the countdown's yellow.
     static bool Frame(uint8_t r, uint8_t g, uint8_t b) { return std::abs(r - 43) < 6 && std::abs(g - 58) < 6 && std::abs(b - 103) < 6; }
@@ -66,7 +49,7 @@ TEST_F(AdvertScreensTest, TheTestAdvertCoversTheScreenWithItsCountdown) {
     const int before = Count(Frame);
     ShowAds::Instance()->ShowRewardAd([] {}, "level_reward_x3");
     Frames(60);
-    Keep("test-advert.png");
+    Keep("test-advert");
     EXPECT_GT(Count(Frame), before + 100000) << "the advert's frame";
     EXPECT_GT(Count(Yellow), 1000) << "the countdown";
     EXPECT_TRUE(ShowAds::IsShowingAdvert());
@@ -78,7 +61,7 @@ TEST_F(AdvertScreensTest, WithNoProviderTheNoticeShowsOverTheScreen) {
     const int before = Count(Dark);
     ShowAds::Instance()->ShowRewardAd([] {}, "level_reward_x3");
     Frames(10);
-    Keep("no-video-available.png");
+    Keep("no-video-available");
     EXPECT_GT(Count(Dark), before + 15000);
     Frames(150);
     EXPECT_LT(Count(Dark), before + 2000) << "gone after two seconds";

@@ -3,7 +3,6 @@
 // material, not the camera's clear colour; switching the background canvas off shows that colour.
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlDevice.h"
@@ -11,25 +10,14 @@
 #include "engine/ui/Canvas.h"
 #include "game/data/CacheUtil.h"
 #include "game/fx/BackgroundScript.h"
-#include "support/TestEngine.h"
+#include "support/ShippedScreenTest.h"
 
 namespace {
 
-constexpr int W = 540, H = 960;
-
-class LevelBackgroundTest : public testing_support::EngineTest {
+// Every frame is drawn: pixels are read from the last frame the game drew.
+class LevelBackgroundTest : public testing_support::ShippedScreenTest {
 protected:
-    std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
-    void SetUp() override {
-        EngineTest::SetUp();
-        std::string why;
-        if (!engine::Headless::Start(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
-        eng->SetScreenSize(W, H);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Headless::Stop();
-    }
+    LevelBackgroundTest() : ShippedScreenTest(true) {}
     engine::Color Pixel(int x, int y) {
         std::vector<uint8_t> px;
         if (!engine::GlDevice::ReadPixels(nullptr, x, y, 1, 1, px)) return {-1, -1, -1, -1};

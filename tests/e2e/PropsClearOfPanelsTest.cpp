@@ -26,6 +26,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/data/MainData.h"
+#include "support/PanelState.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -45,18 +46,9 @@ class PropsClearOfPanelsTest : public testing_support::EngineTest {
 protected:
     std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
 
-    engine::Node* Panel(const std::string& name) const { return eng->FindNode("MainCanvas")->Find("UI/" + name); }
-
-    bool AtRest(const std::string& name) const {
-        engine::Node* p = Panel(name);
-        if (!p || !p->activeInHierarchy()) return false;
-        auto* a = p->GetScript<engine::Animator>();
-        if (!a || !a->GetBool("IsShow") || a->IsInTransition()) return false;
-        const std::string state = a->GetCurrentStateName();
-        if (state == "Idle" || state == "Hide") return false;
-        engine::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
-        return info.loop || info.length <= 0 || info.normalizedTime >= 1;
-    }
+    engine::Node* Panel(const std::string& name) const { return testing_support::MainPanel(*eng, name); }
+    // Shown and its opening animation played out.
+    bool AtRest(const std::string& name) const { return testing_support::PanelAtRest(Panel(name)); }
 
     // The screen rectangles of a panel's visible graphics (only its texts with `textsOnly`).
     std::vector<Area> Areas(const std::string& panel, bool textsOnly) const {

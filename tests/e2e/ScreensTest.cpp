@@ -27,6 +27,7 @@
 #include "game/data/MainData.h"
 #include "game/rewards/BonusController.h"
 #include "game/ui/ButtonOutlook.h"
+#include "support/PanelState.h"
 #include "support/ShippedScreenTest.h"
 
 namespace {
@@ -42,20 +43,9 @@ protected:
         return bot;
     }
 
-    engine::Node* Panel(const std::string& name) const { return eng->FindNode("MainCanvas")->Find("UI/" + name); }
-
+    engine::Node* Panel(const std::string& name) const { return testing_support::MainPanel(*eng, name); }
     // Shown and its opening animation played out.
-    bool AtRest(const std::string& name) const {
-        engine::Node* p = Panel(name);
-        if (!p || !p->activeInHierarchy()) return false;
-        auto* a = p->GetScript<engine::Animator>();
-        if (!a || !a->GetBool("IsShow") || a->IsInTransition()) return false;
-        // The parameter is set before the animation step leaves the hidden pose.
-        const std::string state = a->GetCurrentStateName();
-        if (state == "Idle" || state == "Hide") return false;
-        engine::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
-        return info.loop || info.length <= 0 || info.normalizedTime >= 1;
-    }
+    bool AtRest(const std::string& name) const { return testing_support::PanelAtRest(Panel(name)); }
 
     // Pixels inside the panel's visible widgets' rectangles that differ between the frame drawn with
     // and without the panel's graphics, as a share of those rectangles' area.
