@@ -30,13 +30,6 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat Nlerp(const Quat& a, const Quat& b, float t) {
-    t = Clamp01(t);
-    Quat bb = glm::dot(a, b) < 0 ? -b : b;
-    Quat r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
-    return glm::normalize(r);
-}
-
 Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
 
 float MoveTowards(float current, float target, float maxDelta) {

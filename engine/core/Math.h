@@ -55,7 +55,12 @@ inline Color Lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 // Normalised linear interpolation, t clamped to [0, 1], taking the short way round.
-Quat Nlerp(const Quat& a, const Quat& b, float t);
+inline Quat Nlerp(const Quat& a, const Quat& b, float t) {
+    t = Clamp01(t);
+    Quat bb = glm::dot(a, b) < 0 ? -b : b;
+    Quat r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
+    return glm::normalize(r);
+}
 Quat Slerp(const Quat& a, const Quat& b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);

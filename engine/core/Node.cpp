@@ -7,9 +7,16 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_hierarchyStamp = 1;
+}
+
+uint64_t Node::hierarchyStamp() { return g_hierarchyStamp; }
+
 Node::Node(std::string name) { name_ = std::move(name); }
 
 Node::~Node() {
+    ++g_hierarchyStamp;
     // Children first, then scripts, so Refs die in the same order destruction callbacks ran.
     children_.clear();
     scripts_.clear();
@@ -123,6 +130,7 @@ Script* Node::AttachScript(std::unique_ptr<Script> s) {
 Node* Node::AddChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->parent_ = this;
+    ++g_hierarchyStamp;
     children_.push_back(std::move(child));
     raw->transform.MarkDirty();
     if (scene_ != raw->scene_) raw->SetSceneRecursive(scene_);
@@ -153,6 +161,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         self = scene_->TakeRoot(this);
     }
     if (!self) return;  // a template root has no owner to move it from here
+    ++g_hierarchyStamp;
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     if (newParent) {
         parent_ = newParent;

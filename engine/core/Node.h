@@ -53,6 +53,9 @@ public:
     // Re-parent (null: make a root of its scene). worldPositionStays keeps the world pose.
     void SetParent(Node* newParent, bool worldPositionStays = true);
     void SetSiblingIndex(int index);
+    // Changes whenever any node gains or loses a parent or is destroyed anywhere: unchanged
+    // means every node's chain of ancestors is what it was.
+    static uint64_t hierarchyStamp();
 
     // Depth-first, this node first.
     void Walk(const std::function<void(Node&)>& fn, bool includeInactive = true);

@@ -35,32 +35,13 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 void Transform::Recompute() const {
-    // T * R * S written out (the same values, without two matrix products).
-    Mat4 local = glm::mat4_cast(localRotation_);
-    local[0] *= localScale_.x;
-    local[1] *= localScale_.y;
-    local[2] *= localScale_.z;
-    local[3] = Vec4(localPosition_, 1.0f);
     if (Node* p = node_.parent()) {
-        world_ = p->transform.localToWorld() * local;
-        worldRotation_ = glm::normalize(p->transform.rotation() * localRotation_);
+        const Mat4& parentWorld = p->transform.localToWorld();
+        Compose(parentWorld, p->transform.rotation(), localPosition_, localRotation_, localScale_, world_, worldRotation_);
     } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
+        ComposeRoot(localPosition_, localRotation_, localScale_, world_, worldRotation_);
     }
     dirty_ = false;
-}
-
-const Mat4& Transform::localToWorld() const {
-    if (dirty_) Recompute();
-    return world_;
-}
-
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
-
-Quat Transform::rotation() const {
-    if (dirty_) Recompute();
-    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {

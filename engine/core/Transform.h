@@ -18,9 +18,20 @@ public:
     void SetLocalRotation(Quat q);
     void SetLocalScale(Vec3 s);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::FromEuler(degrees)); }
+    // All three at once, marked changed once (the rotation is normalised as SetLocalRotation does).
+    void SetLocalPose(const Vec3& p, const Quat& q, const Vec3& s) {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+        localScale_ = s;
+        dirty_ = false;
+        MarkDirty();
+    }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return Vec3(localToWorld()[3]); }
+    Quat rotation() const {
+        if (dirty_) Recompute();
+        return worldRotation_;
+    }
     Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
@@ -31,7 +42,10 @@ public:
     Vec3 up() const { return math::Up(rotation()); }
     Vec3 right() const { return math::Right(rotation()); }
 
-    const Mat4& localToWorld() const;
+    const Mat4& localToWorld() const {
+        if (dirty_) Recompute();
+        return world_;
+    }
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     Vec3 TransformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
     Vec3 InverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
@@ -50,6 +64,31 @@ public:
     static uint64_t poseStamp();
 
     void MarkDirty();
+
+    // The world pose of a local pose below a parent's world pose: what localToWorld() and
+    // rotation() hold. Public so that code keeping its own copies of a chain's world poses
+    // gets the very same values.
+    static void Compose(const Mat4& parentWorld, const Quat& parentRotation, const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation) {
+        Mat4 local = glm::mat4_cast(q);
+        local[0] *= s.x;
+        local[1] *= s.y;
+        local[2] *= s.z;
+        for (int c = 0; c < 3; ++c)
+            world[c] = parentWorld[0] * local[c][0] + parentWorld[1] * local[c][1] + parentWorld[2] * local[c][2] + parentWorld[3] * local[c][3];
+        world[3] = ComposePosition(parentWorld, p);
+        rotation = glm::normalize(parentRotation * q);
+    }
+    // Compose's translation alone.
+    static Vec4 ComposePosition(const Mat4& parentWorld, const Vec3& p) { return parentWorld[0] * p.x + parentWorld[1] * p.y + parentWorld[2] * p.z + parentWorld[3]; }
+    // Compose for a node without a parent.
+    static void ComposeRoot(const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation) {
+        world = glm::mat4_cast(q);
+        world[0] *= s.x;
+        world[1] *= s.y;
+        world[2] *= s.z;
+        world[3] = Vec4(p, 1.0f);
+        rotation = q;
+    }
 
 private:
     void Recompute() const;

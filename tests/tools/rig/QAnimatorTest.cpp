@@ -2,6 +2,9 @@
 // count check) and the follow of each physics step (full, by sync types, by a distance weight).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/anim/Animator.h"
 #include "tools/rig/QAnimator.h"
 #include "tools/rig/QBone.h"
@@ -169,6 +172,100 @@ TEST_F(QAnimatorTest, InPlayTheStartRelinksMarkersAndEachPhysicsStepFollows) {
     head->transform.SetLocalPosition(Vec3(0, 2, 0));
     Frames(2);
     EXPECT_EQ(head->transform.localPosition(), Vec3(0, 2, 0));
+}
+
+// Follow moves the bones of a level together and keeps world poses between steps; whatever it
+// meets, every bone must end bit for bit where the plain bone-by-bone step puts it. Two equal
+// rigs, one stepped each way, through the modes, mixed sync types, a bone let go, outside
+// moves between steps, a re-parented bone, a partner switched off and records out of order.
+TEST_F(QAnimatorTest, TheFollowStepGivesExactlyWhatTheBoneByBoneStepGives) {
+    struct Rig {
+        Node* invisible;
+        Node* visible;
+        QAnimator* q;
+    };
+    auto make = [&](const std::string& name) {
+        Node* top = AddNode(name);
+        Rig r{Skeleton("Invisible", top), Skeleton("Visible", top), top->AddScript<QAnimator>()};
+        for (Node* side : {r.invisible, r.visible}) {
+            Node* n = side->Find("Hips/Spine");
+            for (int i = 0; i < 4; ++i) {
+                n = AddNode("Arm" + std::to_string(i), n);
+                n->transform.SetLocalPosition(Vec3(0.2f, 0.05f * static_cast<float>(i), 0.01f));
+                n->transform.SetLocalEulerAngles(Vec3(3.0f * static_cast<float>(i), 10, 5));
+            }
+        }
+        r.visible->transform.SetLocalScale(Vec3(1, 1.5f, 0.75f));  // non-uniform: the inverse must be the general one
+        r.visible->transform.SetLocalPosition(Vec3(2, 0, 1));
+        r.q->invisibleRoot = engine::Ref<Node>(r.invisible);
+        r.q->visibleRoot = engine::Ref<Node>(r.visible);
+        r.q->Init();
+        return r;
+    };
+    Rig planned = make("Planned"), plain = make("Plain");
+    ASSERT_TRUE(planned.q->isInited && plain.q->isInited) << log.Dump();
+    ASSERT_EQ(planned.q->controllableBones.size(), 8u);
+    auto both = [&](auto&& change) {
+        change(planned);
+        change(plain);
+    };
+    auto same = [&](const std::string& when) {
+        for (size_t i = 0; i < planned.q->controllableBones.size(); ++i) {
+            const engine::Transform& a = planned.q->controllableBones[i].tr->transform;
+            const engine::Transform& b = plain.q->controllableBones[i].tr->transform;
+            const Vec3 pa = a.localPosition(), pb = b.localPosition(), sa = a.localScale(), sb = b.localScale();
+            const engine::Quat ra = a.localRotation(), rb = b.localRotation();
+            EXPECT_TRUE(std::memcmp(&pa, &pb, sizeof pa) == 0 && std::memcmp(&ra, &rb, sizeof ra) == 0 && std::memcmp(&sa, &sb, sizeof sa) == 0)
+                << when << ", bone " << i << " " << a.node().name();
+            EXPECT_EQ(planned.q->controllableBones[i].syncTypes, plain.q->controllableBones[i].syncTypes) << when;
+            EXPECT_EQ(a.node().activeSelf(), b.node().activeSelf()) << when;
+        }
+    };
+    const int syncs[] = {15, -1, 5, 2, 7, 0, 15, 3};
+    both([&](Rig& r) {
+        for (size_t i = 0; i < r.q->controllableBones.size(); ++i) r.q->controllableBones[i].syncTypes = static_cast<SyncTypes>(syncs[i]);
+        r.q->controllableBones[6].isControlledByAnimation = false;
+        r.q->weight = 0.4f;
+        r.q->weightCurve = engine::AnimationCurve::Linear(0, 1, 1.5f, 0.1f);
+    });
+    int step = 0;
+    auto run = [&](int steps, const std::string& what) {
+        for (int i = 0; i < steps; ++i, ++step) {
+            both([&](Rig& r) {
+                const float a = static_cast<float>(step);
+                r.invisible->Find("Hips")->transform.SetLocalPosition(Vec3(0.1f * std::sin(a), 1, 0.05f * a));
+                r.invisible->Find("Hips/Spine")->transform.SetLocalEulerAngles(Vec3(7 * a, 3 * a, -5 * a));
+                r.invisible->Find("Hips/Spine/Arm0/Arm1")->transform.SetLocalScale(Vec3(1 + 0.01f * a, 1, 1));
+            });
+            planned.q->Follow();
+            plain.q->FollowInOrder();
+            same(what + ", step " + std::to_string(step));
+        }
+    };
+    for (int mode = 0; mode < 3; ++mode) {
+        both([&](Rig& r) {
+            r.q->isUseWeight = mode > 0;
+            r.q->isUseWeightDistanceBased = mode == 2;
+        });
+        const std::string what = "mode " + std::to_string(mode);
+        run(3, what);
+        // Moves from outside between steps: the visible root, one bone's own pose.
+        both([&](Rig& r) { r.visible->transform.SetLocalEulerAngles(Vec3(0, 20.0f * static_cast<float>(mode + 1), 0)); });
+        run(2, what + " after the root moved");
+        both([&](Rig& r) { r.visible->Find("Hips/Spine")->transform.SetLocalPosition(Vec3(0.3f, 0.2f, 0)); });
+        run(2, what + " after a bone moved");
+    }
+    // A bone re-parented between steps (its record then sits below a bone it was beside).
+    both([&](Rig& r) { r.visible->Find("Hips/Leg")->SetParent(r.visible->Find("Hips/Spine/Head")); });
+    run(2, "after a re-parent");
+    // A partner switched off (that step turns the bone off), then the records out of order.
+    both([&](Rig& r) {
+        for (auto& rec : r.q->controllableBones) rec.syncTypes = static_cast<SyncTypes>(kAllSyncTypes);
+        r.invisible->Find("Hips/Spine/Arm0/Arm1/Arm2")->SetActive(false);
+    });
+    run(2, "a partner off");
+    both([&](Rig& r) { std::swap(r.q->controllableBones[0], r.q->controllableBones[2]); });
+    run(2, "records out of order");
 }
 
 }  // namespace
