@@ -44,11 +44,20 @@ done
 
 # glTF: the shipped models (their buffers resolve next to them).
 cp content/models/*.gltf "$corpus/fuzz_gltf_loader/" 2>/dev/null || true
+# Small hand-made seeds (a binary file, an embedded buffer) kept with the targets.
+for d in fuzz/seeds/*/; do
+  [[ -d $d ]] || continue
+  t=$(basename "$d")
+  mkdir -p "$corpus/$t"
+  cp "$d"* "$corpus/$t/"
+done
 
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/findings/$t" "build/fuzz/work/$t"
   cp -n "$corpus/$t"/* "build/fuzz/work/$t/" 2>/dev/null || true
   echo "== $t for ${seconds}s"
-  "build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 -max_len=262144 -print_final_stats=1 \
+  dict=()
+  [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
+  "build/fuzz/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 -max_len=262144 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/findings/$t/" "build/fuzz/work/$t"
 done
