@@ -68,27 +68,11 @@ public:
     // The world pose of a local pose below a parent's world pose: what localToWorld() and
     // rotation() hold. Public so that code keeping its own copies of a chain's world poses
     // gets the very same values.
-    static void Compose(const Mat4& parentWorld, const Quat& parentRotation, const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation) {
-        Mat4 local = glm::mat4_cast(q);
-        local[0] *= s.x;
-        local[1] *= s.y;
-        local[2] *= s.z;
-        for (int c = 0; c < 3; ++c)
-            world[c] = parentWorld[0] * local[c][0] + parentWorld[1] * local[c][1] + parentWorld[2] * local[c][2] + parentWorld[3] * local[c][3];
-        world[3] = ComposePosition(parentWorld, p);
-        rotation = glm::normalize(parentRotation * q);
-    }
+    static void Compose(const Mat4& parentWorld, const Quat& parentRotation, const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation);
     // Compose's translation alone.
     static Vec4 ComposePosition(const Mat4& parentWorld, const Vec3& p) { return parentWorld[0] * p.x + parentWorld[1] * p.y + parentWorld[2] * p.z + parentWorld[3]; }
     // Compose for a node without a parent.
-    static void ComposeRoot(const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation) {
-        world = glm::mat4_cast(q);
-        world[0] *= s.x;
-        world[1] *= s.y;
-        world[2] *= s.z;
-        world[3] = Vec4(p, 1.0f);
-        rotation = q;
-    }
+    static void ComposeRoot(const Vec3& p, const Quat& q, const Vec3& s, Mat4& world, Quat& rotation);
 
 private:
     void Recompute() const;

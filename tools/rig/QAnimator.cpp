@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <fmt/format.h>
 
@@ -9,6 +10,7 @@
 #include "engine/content/ScriptType.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Lanes.h"
 #include "tools/rig/QBone.h"
 
 ENGINE_REGISTER_SCRIPT(QAnimator)
@@ -200,6 +202,7 @@ void QAnimator::MakePlan() {
     scales_.resize(count);
     syncs_.resize(count);
     slotWeights_.resize(count);
+    lastDistances_.assign(count, std::numeric_limits<float>::quiet_NaN());
     composedVersions_.resize(count);
     composedParents_.resize(count);
     composedParentRotations_.resize(count);
@@ -279,6 +282,10 @@ void QAnimator::FollowPlanned() {
     const bool byDistance = isUseWeight && isUseWeightDistanceBased;
     // Distance weights from the poses before any bone of this step moves.
     if (byDistance) {
+        if (!(weightCurve == curveSeen_)) {
+            curveSeen_ = weightCurve;
+            std::fill(lastDistances_.begin(), lastDistances_.end(), std::numeric_limits<float>::quiet_NaN());
+        }
         for (size_t l = 0; l + 1 < levels_.size(); ++l) {
             const size_t b = levels_[l], e = levels_[l + 1];
             parentPoses(b, e);
@@ -292,7 +299,12 @@ void QAnimator::FollowPlanned() {
                 if (s.hasChildren) at = engine::Vec3(worlds_[k][3]);
                 else if (const engine::Mat4* pw = parentWorlds_[k]) at = engine::Vec3(engine::Transform::ComposePosition(*pw, own.localPosition()));
                 else at = own.localPosition();
-                slotWeights_[k] = weightCurve.Evaluate(glm::distance(at, partnerPositions_[k]), s.curveHint);
+                // A bone at rest keeps its distance: the curve's answer is the same.
+                const float d = glm::distance(at, partnerPositions_[k]);
+                if (d != lastDistances_[k]) {
+                    lastDistances_[k] = d;
+                    slotWeights_[k] = weightCurve.Evaluate(d, s.curveHint);
+                }
             }
         }
     }
@@ -318,14 +330,16 @@ void QAnimator::FollowPlanned() {
                     wp = engine::math::Lerp(from, partnerPositions_[k], w);
                 }
                 if (sync & kRot) {
-                    const engine::Quat from = pw ? glm::normalize(pr * own.localRotation()) : own.localRotation();
-                    wr = engine::math::Nlerp(from, partnerRotations_[k], w);
+                    namespace lanes = engine::lanes;
+                    const lanes::V4 lq = lanes::Load(own.localRotation());
+                    const lanes::V4 from = pw ? lanes::Normalize(lanes::Mul(lanes::Load(pr), lq)) : lq;
+                    wr = lanes::Store(lanes::Nlerp(from, lanes::Load(partnerRotations_[k]), w));
                 }
                 if (sync & kScale) scales_[k] = engine::math::Lerp(own.localScale(), scales_[k], w);
             }
             if (pw) {
                 if (sync & kPos) wp = glm::inverse(glm::mat3(*pw)) * (wp - engine::Vec3((*pw)[3]));
-                if (sync & kRot) wr = glm::inverse(pr) * wr;
+                if (sync & kRot) wr = engine::lanes::Store(engine::lanes::Mul(engine::lanes::Inverse(engine::lanes::Load(pr)), engine::lanes::Load(wr)));
             }
             positions_[k] = wp;
             rotations_[k] = wr;

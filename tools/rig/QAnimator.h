@@ -69,6 +69,8 @@ private:
 
     std::vector<float> weights_;  // per record, this step's distance weights (in order)
     std::vector<float> slotWeights_;  // the same per slot (planned)
+    std::vector<float> lastDistances_;  // per slot, the distance slotWeights_ was read at (NaN: none)
+    engine::AnimationCurve curveSeen_;  // the curve they were read from
     std::vector<Slot> slots_;
     std::vector<engine::Node*> planBones_, planPartners_;  // per record, what the plan was made for
     uint64_t planHierarchy_ = 0;
