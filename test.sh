@@ -22,9 +22,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
-# --repeat until-pass:2: one rerun of a failed test, so a known timing flake in the event uploader
-# tests (a local send that sometimes never arrives) cannot fail the whole run; a real failure fails twice.
-ctest --test-dir build/asan --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs"
+ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
 
 # The release build of every target (game, benchmarks) with warnings as errors: -O3 finds
 # warnings -O1 does not, and nothing else would build the benchmarks.

@@ -59,13 +59,15 @@ void BM_FrameEndWrite(benchmark::State& state) {
     ScratchLog log;
     const engine::EventSink analytics("analytics"), social("social");
     for (auto _ : state) {
-        state.PauseTiming();
         for (int i = 0; i < state.range(0); ++i) (i % 2 ? social : analytics).Send("app_event", "Completed level 12");
-        state.ResumeTiming();
+        // Timed by hand around the flush alone: pausing the benchmark's clocks costs more than a
+        // few lines.
+        const auto t0 = std::chrono::steady_clock::now();
         engine::EventLog::Flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
-BENCHMARK(BM_FrameEndWrite)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_FrameEndWrite)->Arg(1)->Arg(4)->Arg(16)->UseManualTime();
 
 // 10,000 queued events to a collector that accepts them (keep-alive, as a real one).
 void BM_DrainTenThousandToALocalCollector(benchmark::State& state) {

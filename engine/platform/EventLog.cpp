@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -26,6 +28,12 @@ struct Pending {
     std::string sink, kind, name, status;
 };
 
+// The time's "YYYY-MM-DDTHH:MM:SS" part changes once a second; the lines of a frame share it.
+struct SecondCache {
+    long long second = std::numeric_limits<long long>::min();
+    std::string text;
+};
+
 struct State {
     int fd = -1;
     std::filesystem::path dir;
@@ -40,6 +48,7 @@ struct State {
     EventLog::OpenReport report;
     bool pauseNudge = false;
     std::string buffer;  // reused by Flush
+    SecondCache second;
 };
 
 State& S() {
@@ -80,17 +89,42 @@ void AppendEscaped(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void FormatLine(std::string& out, const State& st, const Pending& p) {
+void AppendNumber(std::string& out, uint64_t v) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, end);
+}
+
+void AppendTime(std::string& out, std::chrono::system_clock::time_point t, SecondCache& cache) {
+    using namespace std::chrono;
+    const long long ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    long long secs = ms / 1000, milli = ms % 1000;
+    if (milli < 0) {
+        milli += 1000;
+        --secs;
+    }
+    if (secs != cache.second) {
+        const std::string whole = EventLog::FormatTime(t);
+        cache.second = secs;
+        cache.text = whole.substr(0, whole.size() - 5);  // without ".mmmZ"
+    }
+    out += cache.text;
+    const char tail[6] = {'.', static_cast<char>('0' + milli / 100), static_cast<char>('0' + milli / 10 % 10),
+                          static_cast<char>('0' + milli % 10), 'Z', 0};
+    out.append(tail, 5);
+}
+
+void FormatLine(std::string& out, const State& st, const Pending& p, SecondCache& cache) {
     out += "{\"id\":\"";
     out += st.install;
     out += '-';
-    out += std::to_string(p.seq);
+    AppendNumber(out, p.seq);
     out += "\",\"seq\":";
-    out += std::to_string(p.seq);
+    AppendNumber(out, p.seq);
     out += ",\"run\":\"";
     out += st.run;
     out += "\",\"time\":\"";
-    out += EventLog::FormatTime(p.time);
+    AppendTime(out, p.time, cache);
     out += "\",\"sink\":";
     AppendEscaped(out, p.sink);
     out += ",\"kind\":";
@@ -329,7 +363,7 @@ void EventLog::Flush() {
         const bool upload = st.uploader != nullptr, capture = !st.captures.empty();
         for (auto& p : st.pending) {
             const size_t begin = buf.size();
-            FormatLine(buf, st, p);
+            FormatLine(buf, st, p, st.second);
             if (upload) lines.push_back({p.seq, buf.substr(begin)});
             if (capture) Deliver(buf.substr(begin));
             buf += '\n';

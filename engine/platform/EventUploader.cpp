@@ -75,13 +75,16 @@ void EventUploader::Push(std::vector<Line> lines) {
     {
         std::lock_guard lock(mutex_);
         if (finishing_ || stop_) return;
+        // An idle worker sleeps without a deadline: the first line must wake it to start the
+        // batch's wait, or a part batch would sit until the next full one or a pause.
+        const bool wasEmpty = queue_.empty();
         const auto now = std::chrono::steady_clock::now();
         for (auto& l : lines) {
             queuedBytes_ += l.text.size() + 1;
             queue_.push_back({std::move(l), now});
         }
         TrimLocked();
-        wake = queue_.size() >= settings_.batchEvents;
+        wake = wasEmpty || queue_.size() >= settings_.batchEvents;
     }
     if (wake) wake_.notify_all();
 }

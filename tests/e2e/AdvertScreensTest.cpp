@@ -7,8 +7,12 @@
 
 #include "engine/content/SceneLoader.h"
 #include "engine/render/GlDevice.h"
+#include "engine/ui/RectTransform.h"
+#include "game/rewards/RouletteGame.h"
 #include "game/services/ShowAds.h"
 #include "game/services/TestAdProvider.h"
+#include "game/services/TestAdvertPanel.h"
+#include "game/ui/UIManager.h"
 #include "support/ShippedScreenTest.h"
 
 namespace {
@@ -65,6 +69,59 @@ TEST_F(AdvertScreensTest, WithNoProviderTheNoticeShowsOverTheScreen) {
     EXPECT_GT(Count(Dark), before + 15000);
     Frames(150);
     EXPECT_LT(Count(Dark), before + 2000) << "gone after two seconds";
+}
+
+// The doubled roulette prize end to end: the player presses take x2 on the win panel, watches
+// the test advert to its end and gets the prize twice; closing early pays nothing.
+TEST_F(AdvertScreensTest, TheDoubledRoulettePrizeIsPaidByWatchingTheTestAdvert) {
+    ShowAds::SetProvider(std::make_shared<TestAdProvider>());
+    eng->LoadScene(0);
+    Frames(90);
+    RouletteGame& rg = *RouletteGame::Instance();
+    UIManager& ui = *UIManager::Instance();
+    ASSERT_EQ(rg.bonuses[5].type, BonusType::FreeSpin);
+    const int prize = rg.bonuses[5].effect;
+    ASSERT_GT(prize, 0);
+    auto spinTo = [&](int slot) {
+        eng->FindNode("MainCanvas")->Find("UI/RouletteWheelPanel")->SetActive(true);
+        rg.ShowPanel();
+        rg.rolledValue = slot;
+        rg.rotation = static_cast<float>(slot * 60 + 10 * 360);
+        rg.isSpinning = true;
+        ASSERT_TRUE(eng->RunUntil([&] { return !rg.isSpinning; }, 3000));
+        Frames(60);  // the win panel is open and at rest
+        ASSERT_TRUE(ui.rouletteWinPanel.rouletteTakeX2RewardButton->node().activeInHierarchy());
+    };
+    auto press = [&](engine::Script& s) {
+        const engine::Rect r = s.node().GetScript<engine::RectTransform>()->screenRect();
+        Tap({r.x + r.width / 2, r.y + r.height / 2});
+    };
+
+    spinTo(5);
+    const int before = rg.freeSpin.freeSpins;
+    press(*ui.rouletteWinPanel.rouletteTakeX2RewardButton);
+    Frames(60);
+    ASSERT_TRUE(ShowAds::IsShowingAdvert());
+    Keep("roulette-x2-test-advert");
+    EXPECT_EQ(rg.freeSpin.freeSpins, before) << "nothing before the advert ends";
+    Frames(5 * 60);
+    EXPECT_FALSE(ShowAds::IsShowingAdvert());
+    EXPECT_EQ(rg.freeSpin.freeSpins, before + 2 * prize);
+    EXPECT_FALSE(ui.rouletteWinPanel.currentAnimator->GetBool("IsShow")) << "the win panel closes";
+
+    // Closed early: the panel stays open and nothing is paid.
+    Frames(90);  // the provider is ready again a second after an advert
+    spinTo(5);
+    press(*ui.rouletteWinPanel.rouletteTakeX2RewardButton);
+    Frames(60);
+    ASSERT_TRUE(ShowAds::IsShowingAdvert());
+    TestAdvertPanel* advert = eng->FindFirstOfType<TestAdvertPanel>();
+    ASSERT_TRUE(advert && advert->closeButton);
+    press(*advert->closeButton.get());
+    Frames(10);
+    EXPECT_FALSE(ShowAds::IsShowingAdvert());
+    EXPECT_EQ(rg.freeSpin.freeSpins, before + 2 * prize);
+    EXPECT_TRUE(ui.rouletteWinPanel.currentAnimator->GetBool("IsShow")) << "the win panel stays for take or take x2";
 }
 
 }  // namespace

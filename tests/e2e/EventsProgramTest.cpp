@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/platform/EventLog.h"
+#include "engine/platform/SettingsStore.h"
 #include "support/EventCollector.h"
 #include "support/ProgramProcess.h"
 #include "support/ProgramRun.h"
@@ -139,6 +140,29 @@ TEST_F(EventsProgramTest, EveryEventReachesTheCollectorOnceAndInOrder) {
     EXPECT_EQ(collector.AcceptedIds(), IdsOf(lines));
     EXPECT_NE(r.err.find("events: sending to the collector at 127.0.0.1:" + std::to_string(collector.port())), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("secret-token"), std::string::npos) << r.err;
+}
+
+// Without the flag the stored setting names the collector; a stored value that is not an http
+// URL is refused with a warning that does not repeat it, and the game runs without a collector.
+TEST_F(EventsProgramTest, TheStoredSettingNamesTheCollectorWhenTheFlagIsAbsent) {
+    EventCollector collector;
+    collector.Start();
+    const fs::path save = base / "save", other = base / "other";
+    for (auto& [dir, url] : {std::pair{save, collector.Url()}, std::pair{other, std::string("gopher://eve:pw123@host/")}}) {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.Open(dir));
+        store.SetString(engine::EventLog::kUrlSetting, url);
+    }
+    auto r = testing_support::RunProgram(Bot(save, 1), base / "err.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(collector.AcceptedIds(), IdsOf(EventLines(save)));
+    EXPECT_FALSE(collector.AcceptedIds().empty());
+
+    auto bad = testing_support::RunProgram(Bot(other, 1), base / "err2.txt");
+    ASSERT_EQ(bad.code, 0) << bad.err;
+    EXPECT_NE(bad.err.find("the setting eventsUrl is not an http or https URL; no collector"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("pw123"), std::string::npos) << bad.err;
+    EXPECT_FALSE(EventLines(other).empty()) << "the events are still written locally";
 }
 
 TEST_F(EventsProgramTest, AKillWhileABatchIsInFlightLeavesNoGapOnlyRepeatsWithTheSameIds) {

@@ -94,12 +94,21 @@ TEST(HostileFlags, NumbersThatHangOrLieAreRefusedWithTheirRange) {
         {{"--levels", "0"}, "--levels 0 is out of range (1 to 2147483647)"},
         {{"--seed", "-1"}, "--seed expects a number"},
         {{"--size", "7000x99999999999"}, "--size 99999999999 is out of range (1 to 16384)"},
+        {{"--ads", "video"}, "--ads takes none or test, got 'video'"},
+        {{"--ads", ""}, "--ads takes none or test"},
+        {{"--events-url", "ftp://host/x"}, "--events-url expects an http or https URL"},
+        {{"--events-url", "file:///etc/passwd"}, "--events-url expects an http or https URL"},
+        // The value may carry a password: the refusal names the flag only.
+        {{"--events-url", "htp://bob:hunter2@host/"}, "--events-url expects an http or https URL"},
     };
     for (const Case& c : cases) {
         try {
             engine::CommandLine::Parse(c.args);
             ADD_FAILURE() << c.args[0] << " " << c.args[1] << " was accepted";
-        } catch (const std::invalid_argument& e) { EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what(); }
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+        }
     }
     engine::CommandLine ok = engine::CommandLine::Parse({"--fixed-dt", "1e-6", "--seconds", "0", "--frames", "2147483647"});
     EXPECT_EQ(*ok.fixedDt, 1e-6);

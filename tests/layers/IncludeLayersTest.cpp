@@ -19,12 +19,14 @@ namespace {
 const char* const kTopFolders[] = {"engine", "game", "tools", "apps", "tests", "bench"};
 const char* const kCheckedFolders[] = {"engine", "game", "tools", "apps"};
 
-// "engine/ui/Canvas.h" -> "engine/ui"; "game/flow/X.h" -> "game"; other paths -> "".
+// "engine/ui/Canvas.h" -> "engine/ui"; "game/core/X.h" -> "game/core" (the services the toolkit
+// shares with the game); "game/flow/X.h" -> "game"; other paths -> "".
 std::string LayerOf(const std::string& path) {
     auto slash = path.find('/');
     if (slash == std::string::npos) return "";
     std::string top = path.substr(0, slash);
     if (std::find(std::begin(kTopFolders), std::end(kTopFolders), top) == std::end(kTopFolders)) return "";
+    if (top == "game") return path.rfind("game/core/", 0) == 0 ? "game/core" : top;
     if (top != "engine") return top;
     auto second = path.find('/', slash + 1);
     return second == std::string::npos ? "" : path.substr(0, second);
@@ -151,7 +153,7 @@ TEST(IncludeLayers, TheMatrixRunsOneWay) {
     ASSERT_TRUE(layers.may.count("engine/core"));
     EXPECT_EQ(layers.may.at("engine/core"), std::set<std::string>{"engine/core"}) << "engine/core depends on nothing else of ours";
     for (auto& [name, may] : layers.may)
-        EXPECT_FALSE(name.rfind("engine/", 0) == 0 && may.count("game")) << name << " may not include game/";
+        EXPECT_FALSE(name.rfind("engine/", 0) == 0 && (may.count("game") || may.count("game/core"))) << name << " may not include game/";
     std::map<std::string, int> state;  // 1: on the path, 2: done
     std::vector<std::string> path;
     std::function<void(const std::string&)> visit = [&](const std::string& n) {

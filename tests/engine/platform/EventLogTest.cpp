@@ -142,6 +142,22 @@ TEST_F(EventLogTest, AFolderThatCannotBeUsedIsLoggedAndTheGameRunsOn) {
     EXPECT_EQ(capture.Summary(), std::vector<std::string>{"analytics progression level1 start"});
 }
 
+// The lines of a frame share the second's text: it must follow the clock within a frame too.
+TEST_F(EventLogTest, EachLineCarriesItsOwnMillisecondAndSecond) {
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    const long long ms[] = {1797984388123, 1797984388999, 1797984389005, -1, 0, 0};
+    size_t next = 0;
+    EventLog::SetClock([&] { return system_clock::time_point(milliseconds(ms[next++])); });
+    EventSink sink("analytics");
+    for (size_t i = 0; i < std::size(ms); ++i) sink.Send("k", "n");
+    EventLog::Flush();
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), std::size(ms));
+    const char* want[] = {"2026-12-23T00:06:28.123Z", "2026-12-23T00:06:28.999Z", "2026-12-23T00:06:29.005Z",
+                          "1969-12-31T23:59:59.999Z", "1970-01-01T00:00:00.000Z", "1970-01-01T00:00:00.000Z"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["time"], want[i]) << i;
+}
+
 TEST(EventLogTimeTest, IsoUtcWithMilliseconds) {
     struct Case {
         long long ms;

@@ -70,6 +70,16 @@ TEST(EventUploaderTest, EveryEventArrivesOnceInOrderInBatchesOfAtMostOneHundred)
     EXPECT_EQ(marks.back(), 250u);
 }
 
+TEST(EventUploaderTest, APartBatchGoesOnceItsOldestHasWaitedEvenIfTheWorkerWasIdle) {
+    EventCollector collector;
+    collector.Start();
+    EventUploader up(collector.Url(), Quick(), {});
+    std::this_thread::sleep_for(100ms);  // the worker is asleep on an empty queue
+    up.Push(MakeLines(1, 5));
+    ASSERT_TRUE(collector.WaitFor([](auto& l) { return l.size() >= 5; })) << "a part batch goes after its wait, not at some later nudge";
+    EXPECT_EQ(collector.AcceptedIds(), Ids(1, 5));
+}
+
 TEST(EventUploaderTest, FailuresBackOffAndTheBacklogDrainsInOrderWhenTheCollectorRecovers) {
     struct Case {
         const char* what;
