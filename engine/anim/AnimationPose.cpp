@@ -143,14 +143,17 @@ void AnimationPose::ApplyGroup(Group& g) {
         Vec3 p = tr.localPosition();
         for (int i = 0; i < 3; ++i)
             if (m & (1u << i)) p[i] = g.v[i];
-        tr.SetLocalPosition(p);
+        // A pose held at the same value leaves the transform's version alone, so the layouts and
+        // caches keyed on it (the UI's rectangles under an idle panel) stay valid.
+        if (p != tr.localPosition()) tr.SetLocalPosition(p);
     }
     if (m & 0x38) {
         Quat cur = tr.localRotation();
         Vec3 e = (g.haveLast && cur == g.lastRotation) ? g.lastEuler : math::ToEuler(cur);
         for (int i = 0; i < 3; ++i)
             if (m & (1u << (i + 3))) e[i] = g.v[i + 3];
-        tr.SetLocalRotation(EulerToQuat(e));
+        const Quat q = EulerToQuat(e);
+        if (glm::normalize(q) != cur) tr.SetLocalRotation(q);  // what the setter would store
         g.lastRotation = tr.localRotation();
         g.lastEuler = e;
         g.haveLast = true;
@@ -159,7 +162,7 @@ void AnimationPose::ApplyGroup(Group& g) {
         Vec3 s = tr.localScale();
         for (int i = 0; i < 3; ++i)
             if (m & (1u << (i + 6))) s[i] = g.v[i + 6];
-        tr.SetLocalScale(s);
+        if (s != tr.localScale()) tr.SetLocalScale(s);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/data/MainData.h"
+#include "game/fx/CameraMover.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/MiniGamesController.h"
@@ -420,6 +421,10 @@ bool AutoPlayer::DecideMinigame(UIManager& ui, MinigameBase& game, double now) {
         const bool marriage = chooser->chooserType == ChooserMiniGame::ChooserType::MARRIAGE;
         waitingFor_ = marriage ? "the marriage chooser panel" : "the pregnancy chooser panel";
         if (!Up(marriage ? kMarriage : kPregnancy)) return false;
+        if (!CameraArrived()) {
+            waitingFor_ = "the camera to arrive at the chooser's view";
+            return false;
+        }
         if (chooser->instanceId() != chooserId_) {
             chooserId_ = chooser->instanceId();
             chooserRight_ = AnswerIsRight();
@@ -546,6 +551,17 @@ bool AutoPlayer::CollectRewards(UIManager& ui, double now) {
         }
     }
     return false;
+}
+
+bool AutoPlayer::CameraArrived() {
+    CameraMover* mover = CameraMover::Instance();
+    if (!mover || !mover->isMove || !mover->currentTarget) return true;
+    const engine::Transform& cam = mover->transform();
+    const engine::Transform& view = mover->currentTarget->transform;
+    if (mover->isMoveToDefaultPosition)
+        return engine::math::Distance(cam.position(), mover->defaultPosition) < 0.01f &&
+               engine::math::Angle(cam.rotation(), mover->defaultRotation) < 0.5f;
+    return engine::math::Distance(cam.position(), view.position()) < 0.01f && engine::math::Angle(cam.rotation(), view.rotation()) < 0.5f;
 }
 
 bool AutoPlayer::AnswerIsRight() {

@@ -9,7 +9,8 @@
 // the UI manager's panel bindings and their "IsShow" controllers, LevelManager's current
 // level and its mini-game sequence) and decides on at most one pointer action:
 //   tap-to-start button -> hold through the cut (released once t reaches 1) -> sometimes a
-//   wrong finger, then the right one -> tap to push -> the chooser answer (--answer) -> the
+//   wrong finger, then the right one -> tap to push -> the chooser answer (--answer, once the
+//   camera has arrived at the chooser's view: a person reads the question first) -> the
 //   plain reward button or the lose panel's restart. With an advert provider attached (--ads
 //   test) it takes the tripled reward instead and watches the advert to its end.
 // After each reward taken (unless levelsOnly) it opens the upgrades panel through its side
@@ -64,6 +65,11 @@ public:
 
     // "right", "wrong", "random"; empty for anything else.
     static std::optional<Answer> ParseAnswer(const std::string& text);
+
+    // The main camera has come to its viewpoint: the mover has no target left to ease towards,
+    // or the camera is within a centimetre and half a degree of it. (A slow glide only nears
+    // its target; it never lands exactly.)
+    static bool CameraArrived();
 
     // Puts the bot on a new kept node of the running engine and returns it.
     static AutoPlayer* Start(const Settings& settings);

@@ -107,7 +107,9 @@ void GameManager::Initialize() {
             first->transform.SetLocalScale(on ? engine::Vec3(0) : engine::Vec3(1));
     };
 
-    WithLevels([](LevelManager& lm) { lm.CreateCurrentLevel(); });
+    // A scene that holds its own level and no catalogue (the market demo) keeps that level.
+    if (LevelManager::Instance() || !engine::Engine::Current().FindFirstOfType<Level>(true))
+        WithLevels([](LevelManager& lm) { lm.CreateCurrentLevel(); });
     SetEnabled(true);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/GlDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/data/MainData.h"
@@ -84,6 +85,43 @@ TEST_F(MarketSceneTest, TheShopRunsFromItsPanel) {
     EXPECT_EQ(N("Shop/Player/Model")->GetScript<engine::Animator>()->GetCurrentStateName(), "TakeSelf");
 }
 
+// A merchant at the counter earns at the hand-over of the exchange (its clip's event): the
+// earnings pop-up shows the pay over its head, without a sign, for a second, and the balance
+// rises by it; the trade button also sends a few sparks to the money icon.
+TEST_F(MarketSceneTest, ATradePaysTheMerchantWithAPopUpOverItAndSparksToTheMoneyIcon) {
+    Press("MoveInButton");
+    Mercant* m = MercantSpawner::Instance()->mercants[0].get();
+    const engine::Vec3 counter = N("Market/Plaza/Counter")->transform.position();
+    ASSERT_TRUE(RunUntil([&] { return engine::math::Distance(m->node().transform.position(), counter) < 1e-3f; }, 60 * 12));
+    Frames(2);
+    MainData* data = MainData::Instance();
+    const double before = data->money, pay = data->GetEarningsValue();
+    engine::Node* popups = N("EffectsManager/Earnings");
+    ASSERT_EQ(popups->childCount(), 0);
+
+    Press("TradeButton");
+    const int sparks = N("MainCanvas/UI/TradeSparks")->GetScript<engine::ParticleSystem>()->particleCount();
+    EXPECT_GE(sparks, 6);
+    EXPECT_LE(sparks, 9);
+    Frames(30);  // half the exchange: nothing paid yet
+    EXPECT_EQ(data->money, before);
+    EXPECT_EQ(popups->childCount(), 0);
+    ASSERT_TRUE(RunUntil([&] { return popups->childCount() > 0; }, 60));
+    EXPECT_EQ(data->money, before + pay);
+    EXPECT_EQ(popups->childCount(), 1);
+    engine::Node* popup = popups->children()[0].get();
+    EXPECT_EQ(popup->Find("Amount")->GetScript<engine::Text>()->text, std::to_string(static_cast<int>(pay)));
+    // Over the merchant: its screen point, above its feet.
+    const engine::Vec2 feet = OnScreen(&m->ModelAnimator->node());
+    EXPECT_NEAR(popup->transform.position().x, feet.x, 40);
+    EXPECT_GT(popup->transform.position().y, feet.y);
+    Frames(61);
+    EXPECT_EQ(popups->childCount(), 0);
+    EXPECT_EQ(data->money, before + pay);  // one hand-over, one pay
+    // The market is its own level: no catalogue is missed, no clip event goes unanswered.
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
 TEST_F(MarketSceneTest, ExtrasWalkTheStreetsAndPropsComeBackFromThePool) {
     engine::Node* extra = N("Extras/Extra1");
     const engine::Vec3 before = extra->transform.position();
@@ -134,10 +172,20 @@ TEST_F(MarketSceneTest, APicture) {
     for (size_t i = 0; i + 3 < px.size(); i += 4)
         if (px[i] == 143 && px[i + 1] == 201 && px[i + 2] == 237) ++sky;
     EXPECT_LT(sky, px.size() / 4 / 2);
-    if (const char* dir = std::getenv("TAPSTORY_SCREENS_DIR")) {
+    const char* dir = std::getenv("TAPSTORY_SCREENS_DIR");
+    if (dir) {
         std::filesystem::create_directories(dir);
         engine::Screenshot::Save((std::filesystem::path(dir) / "market.png").string());
     }
+    // The trade at the counter: the pay over the merchant, the sparks on their way to the coins.
+    Mercant* m = MercantSpawner::Instance()->mercants[0].get();
+    const engine::Vec3 counter = N("Market/Plaza/Counter")->transform.position();
+    ASSERT_TRUE(RunUntil([&] { return engine::math::Distance(m->node().transform.position(), counter) < 1e-3f; }, 60 * 12));
+    Press("TradeButton");
+    ASSERT_TRUE(RunUntil([&] { return N("EffectsManager/Earnings")->childCount() > 0; }, 60));
+    Frames(20);
+    EXPECT_TRUE(engine::RenderSystem::Current()->RenderFrame());
+    if (dir) engine::Screenshot::Save((std::filesystem::path(dir) / "market-trade.png").string());
     engine::Headless::Stop();
 }
 

@@ -41,6 +41,20 @@ TEST_F(AnimatorTest, BoolTransitionsFollowTheParameterInTheAnimationPhase) {
     EXPECT_EQ(rig->transform.localScale().x, 0.0f);
 }
 
+// A held pose written again is no change (layouts and caches keyed on the version stay valid),
+// yet it still puts back a node that code moved.
+TEST_F(AnimatorTest, AHeldPoseLeavesTheTransformVersionAloneAndStillWins) {
+    Animator* a = AddAnimated("controllers/panel.json");
+    a->SetBool("IsShow", true);
+    Frames(40);
+    const uint64_t version = rig->transform.version();
+    Frames(5);
+    EXPECT_EQ(rig->transform.version(), version);
+    rig->transform.SetLocalScale({2, 2, 2});
+    Frames(1);
+    EXPECT_EQ(rig->transform.localScale().x, 1.0f);
+}
+
 TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
     Animator* a = AddAnimated("controllers/panel.json");
     a->SetTrigger("Finger_1");
