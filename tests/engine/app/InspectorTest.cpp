@@ -2,12 +2,10 @@
 
 #include <imgui.h>
 
-#include "engine/app/ImGuiLayer.h"
-#include "engine/app/Inspector.h"
 #include "engine/content/ScriptType.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Screenshot.h"
-#include "../render/RenderFixture.h"
+#include "support/InspectorFixture.h"
 
 namespace {
 
@@ -28,58 +26,10 @@ public:
 };
 ENGINE_REGISTER_SCRIPT(InspectProbe)
 
-// The inspector over a small scene, drawn headless into the screen target like the window does.
-class InspectorTest : public render_test::RenderTest {
+// The inspector over a small scene.
+class InspectorTest : public testing_support::InspectorFixture {
 protected:
-    static constexpr int kW = 540, kH = 720;
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (IsSkipped()) return;
-        eng->SetScreenSize(kW, kH);
-        std::string why;
-        ASSERT_TRUE(layer.Start(nullptr, nullptr, &why)) << why;
-    }
-    void TearDown() override {
-        layer.Stop();
-        RenderTest::TearDown();
-    }
-    // One game frame, then the inspector over it.
-    void Frame() {
-        eng->RunFrame();
-        ASSERT_TRUE(engine::GlDevice::BindTarget(nullptr));
-        layer.BeginFrame(kW, kH, 1.0f / 60);
-        inspector.Draw(*eng);
-        layer.EndFrame();
-    }
-    ImVec2 Centre(const std::string& widget) {
-        auto it = inspector.widgets().find(widget);
-        if (it == inspector.widgets().end()) {
-            ADD_FAILURE() << "no widget " << widget;
-            return {};
-        }
-        return {(it->second.x0 + it->second.x1) / 2, (it->second.y0 + it->second.y1) / 2};
-    }
-    void Click(ImVec2 at, bool ctrl = false) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = at;
-        io.KeyCtrl = ctrl;
-        Frame();
-        io.MouseDown[0] = true;
-        Frame();
-        io.MouseDown[0] = false;
-        Frame();
-        io.KeyCtrl = false;
-    }
-    void Press(int key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeysDown[key] = true;
-        Frame();
-        io.KeysDown[key] = false;
-        Frame();
-    }
-
-    engine::ImGuiLayer layer;
-    engine::Inspector inspector;
+    InspectorTest() : InspectorFixture(540, 720) {}
 };
 
 TEST_F(InspectorTest, DrawsTheTreeAndEditsAFieldLive) {

@@ -7,53 +7,22 @@
 
 #include <cstdlib>
 
-#include "engine/app/ImGuiLayer.h"
-#include "engine/app/Inspector.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Text.h"
-#include "engine/render/RenderFixture.h"
+#include "support/InspectorFixture.h"
 #include "tools/paint/PaintDemo.h"
 
 namespace {
 
-class NameReferencesInspectorTest : public render_test::RenderTest {
+class NameReferencesInspectorTest : public testing_support::InspectorFixture {
 protected:
-    static constexpr int kW = 540, kH = 960;
+    NameReferencesInspectorTest() : InspectorFixture(540, 960) {}
     std::string ContentRoot() const override { return testing_support::SourcePath("content"); }
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (IsSkipped()) return;
-        eng->SetScreenSize(kW, kH);
+    void SetUpScene() override {
         engine::SceneLoader::InstallProject();
         eng->LoadScene(2);
-        std::string why;
-        ASSERT_TRUE(layer.Start(nullptr, nullptr, &why)) << why;
     }
-    void TearDown() override {
-        layer.Stop();
-        RenderTest::TearDown();
-    }
-    void Frame() {
-        eng->RunFrame();
-        ASSERT_TRUE(engine::GlDevice::BindTarget(nullptr));
-        layer.BeginFrame(kW, kH, 1.0f / 60);
-        inspector.Draw(*eng);
-        layer.EndFrame();
-    }
-    void Click(const std::string& widget) {
-        auto it = inspector.widgets().find(widget);
-        ASSERT_NE(it, inspector.widgets().end()) << "no widget " << widget;
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = {(it->second.x0 + it->second.x1) / 2, (it->second.y0 + it->second.y1) / 2};
-        Frame();
-        io.MouseDown[0] = true;
-        Frame();
-        io.MouseDown[0] = false;
-        Frame();
-    }
-    engine::ImGuiLayer layer;
-    engine::Inspector inspector;
 };
 
 TEST_F(NameReferencesInspectorTest, TheFindCommandsButtonBindsABrokenReferenceAgain) {
@@ -65,7 +34,7 @@ TEST_F(NameReferencesInspectorTest, TheFindCommandsButtonBindsABrokenReferenceAg
     inspector.Select(node);
     Frame();
     Frame();
-    Click("DataTypesRunner.FindByNamesAll");
+    Click(Centre("DataTypesRunner.FindByNamesAll"));
     ASSERT_TRUE(demo->m_status.Value);
     EXPECT_EQ(demo->m_status.ReferencedNode()->Path(), "MainCanvas/UI/PaintPanel/Status");
     Frame();
