@@ -15,8 +15,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/autoplay/AutoplayGame.h"
 

@@ -13,8 +13,8 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/store/SettingsStore.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <httplib.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/EventLog.h"
-#include "engine/platform/EventSink.h"
-#include "engine/platform/EventUploader.h"
+#include "engine/platform/events/EventLog.h"
+#include "engine/platform/events/EventSink.h"
+#include "engine/platform/events/EventUploader.h"
 
 namespace {
 

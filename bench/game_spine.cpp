@@ -6,7 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/core/CollectorScript.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/Utility.h"

@@ -8,8 +8,8 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/core/CollectorScript.h"
 #include "game/ui/UIManager.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/platform/http/HttpClient.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/rewards/TimeManager.h"
 #include "support/HttpTestServer.h"
 

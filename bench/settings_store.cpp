@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/data/CacheUtil.h"
 
 namespace fuzz {

@@ -21,12 +21,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
-#include "engine/platform/EventLog.h"
-#include "engine/platform/EventUploader.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SaveDirLock.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/events/EventLog.h"
+#include "engine/platform/events/EventUploader.h"
+#include "engine/platform/http/HttpClient.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/savedir/SaveDirLock.h"
+#include "engine/platform/store/SettingsStore.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/platform/HttpClient.h"
+#include "engine/platform/http/HttpClient.h"
 
 namespace engine {
 namespace {

@@ -15,9 +15,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/Script.h"
 #include "engine/core/DebugSwitches.h"
-#include "engine/platform/EventLog.h"
-#include "engine/platform/EventUploader.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/events/EventLog.h"
+#include "engine/platform/events/EventUploader.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/render/DebugDraw.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/audio/ButtonClickSound.h"
 
 #include "engine/content/ScriptType.h"
-#include "engine/platform/Audio.h"
+#include "engine/platform/audio/Audio.h"
 #include "engine/ui/Button.h"
 
 namespace engine {

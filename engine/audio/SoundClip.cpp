@@ -7,7 +7,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentFieldError.h"
-#include "engine/platform/Audio.h"
+#include "engine/platform/audio/Audio.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
-#include "engine/platform/AudioBackend.h"
-#include "engine/platform/WavFile.h"
+#include "engine/platform/audio/AudioBackend.h"
+#include "engine/platform/audio/WavFile.h"
 
 namespace engine {
 

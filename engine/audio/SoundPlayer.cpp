@@ -3,7 +3,7 @@
 #include "engine/content/ScriptType.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Audio.h"
+#include "engine/platform/audio/Audio.h"
 
 namespace engine {
 

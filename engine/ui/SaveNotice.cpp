@@ -1,7 +1,7 @@
 #include "engine/ui/SaveNotice.h"
 
 #include "engine/core/Engine.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/data/PrefsStore.h"
 
 // Each engine starts a fresh run of the program, with empty caches.

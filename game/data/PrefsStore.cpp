@@ -2,7 +2,7 @@
 
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/DebugSwitches.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 
 static engine::DebugSwitchRegistration prefsStoreSwitch("PrefsStore", &PrefsStore::IsShowPrefsStore);
 ENGINE_ON_RESET({ PrefsStore::IsShowPrefsStore = false; });

@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "game/data/PrefsStore.h"

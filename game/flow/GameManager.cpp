@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Audio.h"
+#include "engine/platform/audio/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/routines/Routine.h"
 #include "game/core/CoroutineActions.h"

@@ -7,8 +7,8 @@
 #include "engine/app/App.h"
 #include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/Reachability.h"
+#include "engine/platform/http/HttpClient.h"
+#include "engine/platform/reachability/Reachability.h"
 #include "engine/render/FrameTimeOverlay.h"
 #include "game/data/PrefsStore.h"
 

@@ -4,7 +4,7 @@
 #include "engine/content/ScriptType.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/EventSink.h"
+#include "engine/platform/events/EventSink.h"
 #include "game/rewards/BonusController.h"
 #include "game/services/AdsTimer.h"
 #include "game/services/NoVideoNotice.h"

@@ -1,7 +1,7 @@
 #include "game/services/SocialSdk.h"
 
 #include "engine/core/ResetRegistry.h"
-#include "engine/platform/EventSink.h"
+#include "engine/platform/events/EventSink.h"
 
 namespace {
 const engine::EventSink& Sink() {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShippedGame.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/ui/Graphic.h"
 #include "game/data/MainData.h"
 #include "game/data/PrefsStore.h"

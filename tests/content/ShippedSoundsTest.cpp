@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/WavFile.h"
+#include "engine/platform/audio/WavFile.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/platform/EventLog.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/events/EventLog.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "support/EventCollector.h"
 #include "support/ProgramProcess.h"
 #include "support/ProgramRun.h"

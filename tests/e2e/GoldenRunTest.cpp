@@ -27,7 +27,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Reachability.h"
+#include "engine/platform/reachability/Reachability.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/rewards/TimeManager.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine/app/CommandLine.h"
-#include "engine/platform/SaveDirLock.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDirLock.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "support/ProgramRun.h"
 #include "support/TestEngine.h"
 

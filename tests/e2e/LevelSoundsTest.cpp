@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/platform/Audio.h"
+#include "engine/platform/audio/Audio.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/data/CacheUtil.h"
 #include "support/TestEngine.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/rewards/TimeStamp.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"

@@ -12,8 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include "engine/platform/SaveDir.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/savedir/SaveDir.h"
+#include "engine/platform/store/SettingsStore.h"
 
 namespace testing_support {
 

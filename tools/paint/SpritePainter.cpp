@@ -12,7 +12,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/SaveDir.h"
+#include "engine/platform/savedir/SaveDir.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"

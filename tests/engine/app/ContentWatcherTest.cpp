@@ -4,7 +4,7 @@
 
 #include "content/ShippedGame.h"
 #include "engine/app/ContentWatcher.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/data/MainData.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/audio/SoundClip.h"
 #include "engine/audio/SoundPlayer.h"
 #include "engine/content/ContentFieldError.h"
-#include "engine/platform/Audio.h"
-#include "engine/platform/MixerAudioBackend.h"
+#include "engine/platform/audio/Audio.h"
+#include "engine/platform/audio/MixerAudioBackend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/data/MainData.h"

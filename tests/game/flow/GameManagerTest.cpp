@@ -2,11 +2,11 @@
 #include <functional>
 
 #include "FlowScene.h"
-#include "engine/platform/Audio.h"
-#include "engine/platform/EventLog.h"
-#include "engine/platform/Haptics.h"
+#include "engine/platform/audio/Audio.h"
+#include "engine/platform/events/EventLog.h"
+#include "engine/platform/haptics/Haptics.h"
 #include "game/fx/EffectsManager.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "game/data/CacheUtil.h"
 #include "game/services/AdProvider.h"
 

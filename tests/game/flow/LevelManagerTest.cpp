@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/content/NodeTemplate.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/store/SettingsStore.h"
 #include "engine/render/Material.h"
 #include "game/data/MainData.h"
 #include "game/flow/EditorDatabase.h"

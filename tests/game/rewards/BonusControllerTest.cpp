@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "RewardsUiTest.h"
-#include "engine/platform/Haptics.h"
+#include "engine/platform/haptics/Haptics.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"
 #include "game/data/PrefsStore.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RewardsUiTest.h"
-#include "engine/platform/Haptics.h"
+#include "engine/platform/haptics/Haptics.h"
 #include "game/data/MainData.h"
 #include "game/rewards/ClickBoost.h"
 #include "game/ui/UIManager.h"

@@ -11,8 +11,8 @@
 
 #include "RewardsUiTest.h"
 #include "engine/core/Clock.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/Reachability.h"
+#include "engine/platform/http/HttpClient.h"
+#include "engine/platform/reachability/Reachability.h"
 #include "game/data/PrefsStore.h"
 #include "game/rewards/TimeManager.h"
 #include "game/rewards/TimeStamp.h"

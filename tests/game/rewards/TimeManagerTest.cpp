@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/Reachability.h"
+#include "engine/platform/http/HttpClient.h"
+#include "engine/platform/reachability/Reachability.h"
 #include "engine/render/FrameTimeOverlay.h"
 #include "game/data/PrefsStore.h"
 #include "support/HttpTestServer.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RewardsUiTest.h"
-#include "engine/platform/Haptics.h"
+#include "engine/platform/haptics/Haptics.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/PrefsStore.h"
 #include "game/rewards/UpgradeSystem.h"

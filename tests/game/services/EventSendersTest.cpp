@@ -2,7 +2,7 @@
 // the social service's start routine, pause and resume.
 #include <gtest/gtest.h>
 
-#include "engine/platform/EventLog.h"
+#include "engine/platform/events/EventLog.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/services/SocialEvents.h"
 #include "game/services/SocialSdk.h"

@@ -3,7 +3,7 @@
 // when watched to the end and fails once when closed), and the reward features' hook.
 #include <gtest/gtest.h>
 
-#include "engine/platform/EventLog.h"
+#include "engine/platform/events/EventLog.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/BonusController.h"

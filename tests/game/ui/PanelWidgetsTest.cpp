@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameUiTest.h"
-#include "engine/platform/Haptics.h"
+#include "engine/platform/haptics/Haptics.h"
 #include "engine/render/Camera.h"
 #include "game/data/CacheUtil.h"
 #include "game/data/MainData.h"

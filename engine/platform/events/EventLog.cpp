@@ -1,0 +1,450 @@
+#include "engine/platform/events/EventLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/savedir/SaveDir.h"
+
+namespace engine {
+namespace {
+
+struct Pending {
+    uint64_t seq;
+    std::chrono::system_clock::time_point time;
+    std::string sink, kind, name, status;
+};
+
+// The time's "YYYY-MM-DDTHH:MM:SS" part changes once a second; the lines of a frame share it.
+struct SecondCache {
+    long long second = std::numeric_limits<long long>::min();
+    std::string text;
+};
+
+struct State {
+    int fd = -1;
+    std::filesystem::path dir;
+    std::string install, run;
+    uint64_t seq = 0;      // last sequence number given out
+    uint64_t sentUpTo = 0;  // the collector's mark, as last stored
+    std::vector<Pending> pending;
+    std::vector<EventUploader::Line> backlog;  // unsent lines found at Open, until a collector takes them
+    std::unique_ptr<EventUploader> uploader;
+    std::function<std::chrono::system_clock::time_point()> clock;
+    std::vector<EventLog::Capture*> captures;
+    EventLog::OpenReport report;
+    bool pauseNudge = false;
+    std::string buffer;  // reused by Flush
+    SecondCache second;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string RandomHex() {
+    std::random_device rd;
+    uint64_t v = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    return fmt::format("{:016x}", v);
+}
+
+void AppendEscaped(std::string& out, std::string_view s) {
+    out += '"';
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            out += fmt::format("\\u{:04x}", c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            // Keep valid UTF-8; replace anything else, so every line stays parseable JSON.
+            size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+            bool ok = len > 0 && i + len <= s.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
+            for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+            if (ok) {
+                out.append(s.data() + i, len);
+                i += len - 1;
+            } else {
+                out += "\xEF\xBF\xBD";
+            }
+        }
+    }
+    out += '"';
+}
+
+void AppendNumber(std::string& out, uint64_t v) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, end);
+}
+
+void AppendTime(std::string& out, std::chrono::system_clock::time_point t, SecondCache& cache) {
+    using namespace std::chrono;
+    const long long ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    long long secs = ms / 1000, milli = ms % 1000;
+    if (milli < 0) {
+        milli += 1000;
+        --secs;
+    }
+    if (secs != cache.second) {
+        const std::string whole = EventLog::FormatTime(t);
+        cache.second = secs;
+        cache.text = whole.substr(0, whole.size() - 5);  // without ".mmmZ"
+    }
+    out += cache.text;
+    const char tail[6] = {'.', static_cast<char>('0' + milli / 100), static_cast<char>('0' + milli / 10 % 10),
+                          static_cast<char>('0' + milli % 10), 'Z', 0};
+    out.append(tail, 5);
+}
+
+void FormatLine(std::string& out, const State& st, const Pending& p, SecondCache& cache) {
+    out += "{\"id\":\"";
+    out += st.install;
+    out += '-';
+    AppendNumber(out, p.seq);
+    out += "\",\"seq\":";
+    AppendNumber(out, p.seq);
+    out += ",\"run\":\"";
+    out += st.run;
+    out += "\",\"time\":\"";
+    AppendTime(out, p.time, cache);
+    out += "\",\"sink\":";
+    AppendEscaped(out, p.sink);
+    out += ",\"kind\":";
+    AppendEscaped(out, p.kind);
+    out += ",\"name\":";
+    AppendEscaped(out, p.name);
+    out += ",\"status\":";
+    AppendEscaped(out, p.status);
+    out += '}';
+}
+
+// Written whole or not at all: a temporary file renamed over the old one.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        error = fmt::format("cannot replace {}: {}", file.string(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+std::string StateText(const std::string& install, uint64_t sent) {
+    return fmt::format("{{\"install\":\"{}\",\"sent\":{}}}\n", install, sent);
+}
+
+// The install part of an id "install-seq".
+std::string InstallOf(const std::string& id) {
+    size_t dash = id.rfind('-');
+    return dash == std::string::npos ? std::string() : id.substr(0, dash);
+}
+
+void LogUploaderMessages() {
+    if (!S().uploader) return;
+    for (auto& m : S().uploader->TakeMessages()) Log::Write(m.level, m.text);
+}
+
+}  // namespace
+
+void EventLog::Deliver(const std::string& text) {
+    for (auto* c : S().captures) c->lines_.push_back(text);
+}
+
+void EventLog::SetClock(std::function<std::chrono::system_clock::time_point()> clock) { S().clock = std::move(clock); }
+
+std::string EventLog::FormatTime(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    long long milli = ms % 1000;
+    if (milli < 0) {
+        milli += 1000;
+        --secs;
+    }
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                       tm.tm_sec, milli);
+}
+
+bool EventLog::IsOpen() { return S().fd >= 0; }
+std::filesystem::path EventLog::FilePath() { return S().dir.empty() ? S().dir : S().dir / kFileName; }
+std::filesystem::path EventLog::StatePath() { return S().dir.empty() ? S().dir : S().dir / kStateFileName; }
+const std::string& EventLog::InstallId() { return S().install; }
+const std::string& EventLog::RunId() { return S().run; }
+uint64_t EventLog::LastSeq() { return S().seq; }
+const EventLog::OpenReport& EventLog::LastOpen() { return S().report; }
+EventUploader* EventLog::Collector() { return S().uploader.get(); }
+
+bool EventLog::OpenCurrent() {
+    SaveDirResult dir = SaveDir::Get();
+    if (!dir.ok()) return false;
+    return Open(dir.path);
+}
+
+bool EventLog::Open(const std::filesystem::path& dir) {
+    Close();
+    State& st = S();
+    st.report = {};
+    st.dir = dir;
+    st.run = RandomHex();
+    const std::filesystem::path file = dir / kFileName, stateFile = dir / kStateFileName;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+
+    // The stored install id and mark; a broken state file only costs the mark (lines may go again).
+    std::string install;
+    uint64_t sent = 0;
+    if (std::ifstream in(stateFile); in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        auto j = nlohmann::json::parse(text.str(), nullptr, false);
+        if (j.is_object() && j.contains("install") && j["install"].is_string() && j.contains("sent") && j["sent"].is_number_unsigned()) {
+            install = j["install"].get<std::string>();
+            sent = j["sent"].get<uint64_t>();
+        } else {
+            Log::WarningF("events: {} is not readable; every event in {} counts as not yet sent", stateFile.string(), kFileName);
+        }
+    }
+
+    // The lines so far. Only the last one can be torn (a kill during a write).
+    std::string data;
+    if (std::ifstream in(file, std::ios::binary); in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        data = text.str();
+    }
+    size_t goodEnd = data.rfind('\n');
+    goodEnd = goodEnd == std::string::npos ? 0 : goodEnd + 1;
+    if (goodEnd < data.size()) {
+        st.report.tornLine = true;
+        Log::WarningF("events: the last line of {} was cut short (the game stopped while writing it); it is skipped", file.string());
+    }
+    struct Kept {
+        uint64_t seq;
+        size_t begin, end;  // the line in data, without its newline
+    };
+    std::vector<Kept> lines;
+    uint64_t lastSeq = sent;
+    std::string lastInstall;
+    for (size_t pos = 0; pos < goodEnd;) {
+        size_t nl = data.find('\n', pos);
+        auto j = nlohmann::json::parse(std::string_view(data).substr(pos, nl - pos), nullptr, false);
+        if (j.is_object() && j.contains("seq") && j["seq"].is_number_unsigned() && j.contains("id") && j["id"].is_string()) {
+            uint64_t seq = j["seq"].get<uint64_t>();
+            lines.push_back({seq, pos, nl});
+            lastSeq = std::max(lastSeq, seq);
+            lastInstall = InstallOf(j["id"].get<std::string>());
+        } else if (nl > pos) {
+            ++st.report.badLines;
+        }
+        pos = nl + 1;
+    }
+    if (st.report.badLines)
+        Log::WarningF("events: {} line{} of {} are not events; skipped", st.report.badLines, st.report.badLines == 1 ? "" : "s",
+                      file.string());
+
+    st.install = !install.empty() ? install : !lastInstall.empty() ? lastInstall : RandomHex();
+    st.seq = lastSeq;
+    st.sentUpTo = sent;
+
+    // Keep the newest lines within the cap; the file is rewritten only when something goes.
+    size_t first = 0, bytes = 0;
+    for (size_t i = lines.size(); i-- > 0;) {
+        bytes += lines[i].end - lines[i].begin + 1;
+        if (lines.size() - i > kMaxEvents || bytes > kMaxBytes) {
+            first = i + 1;
+            break;
+        }
+    }
+    size_t unsentDropped = 0;
+    for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
+    st.report.dropped = first;
+    const bool rewrite = first > 0 || st.report.tornLine || st.report.badLines > 0;
+    if (rewrite) {
+        std::string text;
+        text.reserve(data.size());
+        for (size_t i = first; i < lines.size(); ++i) text.append(data, lines[i].begin, lines[i].end - lines[i].begin + 1);
+        std::string error;
+        if (!WriteFileAtomically(file, text, error)) Log::ErrorF("events: {}", error);
+        if (unsentDropped)
+            Log::WarningF("events: {} held more than {} events or {} MiB; the oldest {} not yet sent were dropped", file.string(), kMaxEvents,
+                          kMaxBytes >> 20, unsentDropped);
+    }
+    for (size_t i = first; i < lines.size(); ++i)
+        if (lines[i].seq > sent) st.backlog.push_back({lines[i].seq, data.substr(lines[i].begin, lines[i].end - lines[i].begin)});
+    st.report.backlog = st.backlog.size();
+
+    if (install.empty()) {
+        std::string error;
+        if (!WriteFileAtomically(stateFile, StateText(st.install, sent), error)) Log::ErrorF("events: {}", error);
+    }
+
+    st.fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (st.fd < 0) {
+        Log::ErrorF("events: cannot open {}: {}; events are not recorded", file.string(), std::strerror(errno));
+        st.backlog.clear();
+        return false;
+    }
+    return true;
+}
+
+void EventLog::SetCollector(const std::string& url, EventUploader::Settings settings) {
+    State& st = S();
+    if (st.uploader) {
+        st.uploader->Finish();
+        LogUploaderMessages();
+        st.uploader.reset();
+    }
+    if (url.empty()) return;
+    settings.maxEvents = std::min(settings.maxEvents, kMaxEvents);
+    settings.maxBytes = std::min(settings.maxBytes, kMaxBytes);
+    const std::filesystem::path stateFile = StatePath();
+    const std::string install = st.install;
+    st.uploader = std::make_unique<EventUploader>(url, settings, [stateFile, install](uint64_t seq) {
+        if (stateFile.empty()) return;
+        std::string error;
+        // Losing the mark only means sending some events again: the collector drops them by id.
+        WriteFileAtomically(stateFile, StateText(install, seq), error);
+    });
+    st.uploader->Push(std::move(st.backlog));
+    st.backlog.clear();
+}
+
+void EventLog::Append(const std::string& sink, std::string_view kind, std::string_view name, std::string_view status) {
+    State& st = S();
+    st.pending.push_back(Pending{++st.seq, st.clock ? st.clock() : std::chrono::system_clock::now(), sink, std::string(kind),
+                                 std::string(name), std::string(status)});
+}
+
+void EventLog::Flush() {
+    State& st = S();
+    if (!st.pending.empty()) {
+        if (st.install.empty()) st.install = RandomHex();
+        if (st.run.empty()) st.run = RandomHex();
+        std::string& buf = st.buffer;
+        buf.clear();
+        std::vector<EventUploader::Line> lines;
+        const bool upload = st.uploader != nullptr, capture = !st.captures.empty();
+        for (auto& p : st.pending) {
+            const size_t begin = buf.size();
+            FormatLine(buf, st, p, st.second);
+            if (upload) lines.push_back({p.seq, buf.substr(begin)});
+            if (capture) Deliver(buf.substr(begin));
+            buf += '\n';
+        }
+        st.pending.clear();
+        if (st.fd >= 0) {
+            size_t done = 0;
+            while (done < buf.size()) {
+                ssize_t n = ::write(st.fd, buf.data() + done, buf.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    Log::ErrorF("events: cannot write {}: {}; events are not recorded", FilePath().string(), std::strerror(errno));
+                    ::close(st.fd);
+                    st.fd = -1;
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+        }
+        if (upload) st.uploader->Push(std::move(lines));
+    }
+    if (st.pauseNudge && st.uploader) st.uploader->SendNow();
+    st.pauseNudge = false;
+    LogUploaderMessages();
+}
+
+void EventLog::OnPause() {
+    Flush();
+    if (S().uploader) S().uploader->SendNow();
+    // What the pause itself reports (game_end) is written at the end of this frame: send it too.
+    S().pauseNudge = true;
+}
+
+void EventLog::OnQuit() {
+    Flush();
+    State& st = S();
+    if (st.uploader) {
+        st.uploader->Finish();
+        LogUploaderMessages();
+    }
+}
+
+void EventLog::Close() {
+    OnQuit();
+    State& st = S();
+    st.uploader.reset();
+    if (st.fd >= 0) ::close(st.fd);
+    st.fd = -1;
+    st.backlog.clear();
+}
+
+void EventLog::Reset() {
+    State& st = S();
+    st.pending.clear();
+    st.uploader.reset();
+    if (st.fd >= 0) ::close(st.fd);
+    st.fd = -1;
+    st.backlog.clear();
+    st.dir.clear();
+    st.install.clear();
+    st.run.clear();
+    st.seq = 0;
+    st.sentUpTo = 0;
+    st.clock = nullptr;
+    st.report = {};
+    st.pauseNudge = false;
+}
+
+EventLog::Capture::Capture() { S().captures.push_back(this); }
+EventLog::Capture::~Capture() { std::erase(S().captures, this); }
+
+std::vector<std::string> EventLog::Capture::Summary() const {
+    std::vector<std::string> out;
+    for (auto& l : lines_) {
+        auto j = nlohmann::json::parse(l, nullptr, false);
+        if (!j.is_object()) continue;
+        std::string s = j.value("sink", "") + " " + j.value("kind", "") + " " + j.value("name", "");
+        if (!j.value("status", "").empty()) s += " " + j.value("status", "");
+        out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace engine

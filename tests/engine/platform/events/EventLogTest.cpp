@@ -1,0 +1,175 @@
+// The event log on disk: one line per event written at the end of the frame, ids that go on
+// across starts, a torn last line cut off at the next start, the cap, and the sent mark.
+#include "engine/platform/events/EventLog.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/platform/events/EventSink.h"
+#include "engine/platform/ScratchDir.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono;
+using Json = nlohmann::json;
+
+std::vector<Json> ReadLines(const std::filesystem::path& file) {
+    std::vector<Json> out;
+    std::istringstream in(test::ReadFile(file));
+    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+    return out;
+}
+
+class EventLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { EventLog::Reset(); }
+    void TearDown() override { EventLog::Reset(); }
+    std::filesystem::path File() const { return tmp_ / EventLog::kFileName; }
+    test::ScratchDir tmp_;
+    LogCapture log_;
+};
+
+TEST_F(EventLogTest, LinesOfAFrameAreWrittenAtItsEnd) {
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventLog::SetClock([] { return system_clock::time_point(milliseconds(1797984388123)); });
+    EventSink analytics("analytics"), social("social");
+    analytics.Send("progression", "level1", "start");
+    social.Send("app_event", "Started level 1");
+    EXPECT_EQ(test::ReadFile(File()), "") << "nothing is written inside the frame";
+    EventLog::Flush();
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string install = EventLog::InstallId(), run = EventLog::RunId();
+    EXPECT_EQ(install.size(), 16u);
+    EXPECT_EQ(lines[0].dump(), Json::parse(R"({"id":")" + install + R"(-1","seq":1,"run":")" + run +
+                                           R"(","time":"2026-12-23T00:06:28.123Z","sink":"analytics","kind":"progression","name":"level1","status":"start"})")
+                                   .dump());
+    EXPECT_EQ(lines[1]["id"], install + "-2");
+    EXPECT_EQ(lines[1]["status"], "");
+    EXPECT_EQ(lines[1]["name"], "Started level 1");
+}
+
+TEST_F(EventLogTest, ANewStartGoesOnWithTheSameInstallAndANewRun) {
+    EventSink sink("social");
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    sink.Send("app_event", "a");
+    sink.Send("app_event", "b");
+    EventLog::Flush();
+    sink.Send("app_event", "never written");  // the process dies before this frame ends
+    const std::string install = EventLog::InstallId(), run = EventLog::RunId();
+    EventLog::Reset();
+
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EXPECT_EQ(EventLog::InstallId(), install);
+    EXPECT_NE(EventLog::RunId(), run);
+    sink.Send("app_event", "c");
+    EventLog::Flush();
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["id"], install + "-3");
+    EXPECT_EQ(lines[2]["run"], EventLog::RunId());
+
+    // Without its state file the install id is taken from the lines, so ids stay unique.
+    EventLog::Reset();
+    std::filesystem::remove(tmp_ / EventLog::kStateFileName);
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EXPECT_EQ(EventLog::InstallId(), install);
+    EXPECT_EQ(EventLog::LastSeq(), 3u);
+}
+
+TEST_F(EventLogTest, ATornLastLineAndBrokenLinesAreSkippedWithAWarning) {
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventSink sink("analytics");
+    for (int i = 0; i < 3; ++i) sink.Send("progression", "level" + std::to_string(i + 1), "start");
+    EventLog::Flush();
+    EventLog::Reset();
+    std::string text = test::ReadFile(File());
+    const size_t second = text.find('\n') + 1;
+    // A line that is not an event in the middle, and the last line cut short.
+    text = text.substr(0, second) + "garbage\n" + text.substr(second, text.size() - second - 20);
+    std::ofstream(File(), std::ios::binary | std::ios::trunc) << text;
+
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EXPECT_TRUE(EventLog::LastOpen().tornLine);
+    EXPECT_EQ(EventLog::LastOpen().badLines, 1u);
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "was cut short"));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "1 line of"));
+    EXPECT_EQ(EventLog::LastSeq(), 2u);
+    sink.Send("progression", "level9", "start");
+    EventLog::Flush();
+    auto lines = ReadLines(File());  // every line parses: the torn one is gone
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["seq"], 3);
+    EXPECT_EQ(lines[2]["name"], "level9");
+}
+
+TEST_F(EventLogTest, TheFileKeepsTheNewestEventsUpToTheCap) {
+    {
+        std::ofstream out(File());
+        for (size_t i = 1; i <= EventLog::kMaxEvents + 25; ++i)
+            out << R"({"id":"00000000000000aa-)" << i << R"(","seq":)" << i << R"(,"sink":"s","kind":"k","name":"n","status":""})" << '\n';
+    }
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EXPECT_EQ(EventLog::LastOpen().dropped, 25u);
+    EXPECT_EQ(EventLog::LastOpen().backlog, EventLog::kMaxEvents);
+    EXPECT_EQ(log_.Count("the oldest 25 not yet sent were dropped"), 1);
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), EventLog::kMaxEvents);
+    EXPECT_EQ(lines.front()["seq"], 26);
+    EXPECT_EQ(EventLog::InstallId(), "00000000000000aa");
+}
+
+TEST_F(EventLogTest, TextThatIsNotUtf8StillMakesAValidLine) {
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventSink("social").Send("app_event", "bad \xff\xfe name \"quoted\"\n\xc3\xa9");
+    EventLog::Flush();
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "bad \xEF\xBF\xBD\xEF\xBF\xBD name \"quoted\"\n\xc3\xa9");
+}
+
+TEST_F(EventLogTest, AFolderThatCannotBeUsedIsLoggedAndTheGameRunsOn) {
+    EXPECT_FALSE(EventLog::Open(tmp_.PlainFile() / "sub"));
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, "events are not recorded"));
+    EventLog::Capture capture;
+    EventSink("analytics").Send("progression", "level1", "start");
+    EventLog::Flush();
+    EXPECT_EQ(capture.Summary(), std::vector<std::string>{"analytics progression level1 start"});
+}
+
+// The lines of a frame share the second's text: it must follow the clock within a frame too.
+TEST_F(EventLogTest, EachLineCarriesItsOwnMillisecondAndSecond) {
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    const long long ms[] = {1797984388123, 1797984388999, 1797984389005, -1, 0, 0};
+    size_t next = 0;
+    EventLog::SetClock([&] { return system_clock::time_point(milliseconds(ms[next++])); });
+    EventSink sink("analytics");
+    for (size_t i = 0; i < std::size(ms); ++i) sink.Send("k", "n");
+    EventLog::Flush();
+    auto lines = ReadLines(File());
+    ASSERT_EQ(lines.size(), std::size(ms));
+    const char* want[] = {"2026-12-23T00:06:28.123Z", "2026-12-23T00:06:28.999Z", "2026-12-23T00:06:29.005Z",
+                          "1969-12-31T23:59:59.999Z", "1970-01-01T00:00:00.000Z", "1970-01-01T00:00:00.000Z"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["time"], want[i]) << i;
+}
+
+TEST(EventLogTimeTest, IsoUtcWithMilliseconds) {
+    struct Case {
+        long long ms;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1797984388123, "2026-12-23T00:06:28.123Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"},
+    };
+    for (auto& c : cases) EXPECT_EQ(EventLog::FormatTime(system_clock::time_point(milliseconds(c.ms))), c.text) << c.ms;
+}
+
+}  // namespace
+}  // namespace engine
