@@ -50,7 +50,10 @@ ENGINE_REGISTER_SCRIPT(AutoPlayer)
 namespace {
 
 engine::Ref<AutoPlayer> g_current;
-ENGINE_ON_RESET({ g_current = nullptr; });
+ENGINE_ON_RESET({
+    g_current = nullptr;
+    AutoPlayer::commandLineRelay = nullptr;
+});
 
 // Places of the panels in GeneratedUI::ForEachPanel order.
 enum PanelIndex {
@@ -186,6 +189,8 @@ Level* CurrentLevel() {
 
 }  // namespace
 
+std::function<void(bool, engine::Vec2)> AutoPlayer::commandLineRelay;
+
 std::optional<AutoPlayer::Answer> AutoPlayer::ParseAnswer(const std::string& text) {
     if (text == "right") return Answer::Right;
     if (text == "wrong") return Answer::Wrong;
@@ -212,6 +217,7 @@ void AutoPlayer::InstallHooks(engine::AppHooks& hooks) {
         s.answer = ParseAnswer(cl.answer).value_or(Answer::Right);
         s.levelsOnly = cl.levelsOnly;
         s.watchAdverts = ShowAds::Provider() != nullptr;
+        s.relay = commandLineRelay;
         Start(s);
     });
     // A stalled bot ends the run through the shell's failure path: one line, exit code 1.
@@ -235,6 +241,11 @@ void AutoPlayer::OnLateUpdate() {
         if (held_) Release();
         Fail(fmt::format("no progress for {} s of game time, waiting for {}", settings.stallSeconds, waitingFor_));
         return;
+    }
+    // A relayed action has landed once the pointer shows it: held after a press, up after a release.
+    if (relayed_) {
+        if (engine::Input::GetMouseButton(0) != held_) return;
+        relayed_ = false;
     }
     if (releaseNext_) {
         releaseNext_ = false;
@@ -648,16 +659,26 @@ void AutoPlayer::Tap(engine::Vec2 p, double now, const std::string& what) {
 
 void AutoPlayer::Press(engine::Vec2 p) {
     pointer_ = p;
-    engine::Input::InjectPointerMove(p);
-    engine::Input::InjectPointerDown(p);
     held_ = true;
     ++presses_;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(true, p);
+        return;
+    }
+    engine::Input::InjectPointerMove(p);
+    engine::Input::InjectPointerDown(p);
 }
 
 void AutoPlayer::Release() {
-    engine::Input::InjectPointerUp(pointer_);
     held_ = false;
     holdingCut_ = nullptr;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(false, pointer_);
+        return;
+    }
+    engine::Input::InjectPointerUp(pointer_);
 }
 
 engine::Vec2 AutoPlayer::FreePoint() const {

@@ -61,7 +61,14 @@ public:
         float wrongFingerChance = 0.5f;  // chance to try wrong fingers before the right one
         bool levelsOnly = false;         // keep to the level loop: no purchases
         bool watchAdverts = false;       // take the tripled reward by watching the advert to its end
+        // When set, each press and release goes out through it instead of into engine::Input,
+        // and the bot decides nothing more until that press or release has come back through
+        // the input (a browser test replays them as real touch events). Screen pixels, as
+        // engine::Input takes them.
+        std::function<void(bool down, engine::Vec2 position)> relay;
     };
+    // The relay a --autoplay run of the program gets (set by the platform before the start).
+    static std::function<void(bool down, engine::Vec2 position)> commandLineRelay;
 
     // "right", "wrong", "random"; empty for anything else.
     static std::optional<Answer> ParseAnswer(const std::string& text);
@@ -135,6 +142,7 @@ private:
     // The pointer.
     bool held_ = false;
     bool releaseNext_ = false;  // a tap's press went out last frame
+    bool relayed_ = false;      // a relayed press or release has not come back yet
     engine::Vec2 pointer_{0, 0};
     engine::Ref<engine::Script> holdingCut_;
 
