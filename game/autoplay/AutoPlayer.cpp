@@ -50,10 +50,7 @@ ENGINE_REGISTER_SCRIPT(AutoPlayer)
 namespace {
 
 engine::Ref<AutoPlayer> g_current;
-ENGINE_ON_RESET({
-    g_current = nullptr;
-    AutoPlayer::commandLineRelay = nullptr;
-});
+ENGINE_ON_RESET({ g_current = nullptr; });
 
 // Places of the panels in GeneratedUI::ForEachPanel order.
 enum PanelIndex {
@@ -189,8 +186,6 @@ Level* CurrentLevel() {
 
 }  // namespace
 
-std::function<void(bool, engine::Vec2)> AutoPlayer::commandLineRelay;
-
 std::optional<AutoPlayer::Answer> AutoPlayer::ParseAnswer(const std::string& text) {
     if (text == "right") return Answer::Right;
     if (text == "wrong") return Answer::Wrong;
@@ -217,7 +212,6 @@ void AutoPlayer::InstallHooks(engine::AppHooks& hooks) {
         s.answer = ParseAnswer(cl.answer).value_or(Answer::Right);
         s.levelsOnly = cl.levelsOnly;
         s.watchAdverts = ShowAds::Provider() != nullptr;
-        s.relay = commandLineRelay;
         Start(s);
     });
     // A stalled bot ends the run through the shell's failure path: one line, exit code 1.

@@ -67,8 +67,6 @@ public:
         // engine::Input takes them.
         std::function<void(bool down, engine::Vec2 position)> relay;
     };
-    // The relay a --autoplay run of the program gets (set by the platform before the start).
-    static std::function<void(bool down, engine::Vec2 position)> commandLineRelay;
 
     // "right", "wrong", "random"; empty for anything else.
     static std::optional<Answer> ParseAnswer(const std::string& text);
