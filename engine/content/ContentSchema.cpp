@@ -8,7 +8,6 @@
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneSaver.h"
 #include "engine/core/Log.h"
-#include "engine/render/Shader.h"
 
 namespace engine {
 namespace {
@@ -195,8 +194,6 @@ Json ContentSchema::Generate() {
 
     // The other kinds of file, as their loaders read them.
     const Json num = {{"type", "number"}}, str = {{"type", "string"}}, boolean = {{"type", "boolean"}};
-    Json shaders = Json::array();
-    for (const Shader& sh : Shader::All()) shaders.push_back(sh.name);
     defs["clipRef"] = {{"oneOf", {str, Def("assetRef")}}};
     Json curve = Obj({{"path", str},
                       {"property", {{"type", "string"},
@@ -228,7 +225,7 @@ Json ContentSchema::Generate() {
                                {"transitions", {{"type", "array"}, {"items", transition}}}, {"defaultState", str}},
                               {"kind", "states"});
     auto named = [](Json values) { return Json{{"type", "object"}, {"additionalProperties", std::move(values)}}; };
-    Json materialFile = Obj({{"kind", {{"const", "material"}}}, {"name", str}, {"shader", {{"enum", shaders}}}, {"color", Def("color")},
+    Json materialFile = Obj({{"kind", {{"const", "material"}}}, {"name", str}, {"shader", {{"type", "string"}, {"description", "Standard, Transparent, Unlit, Unlit/Transparent, Sprite, UI, UI/Gradient, Particles"}}}, {"color", Def("color")},
                              {"mainTexture", Def("assetRef")}, {"floats", named(num)}, {"ints", named({{"type", "integer"}})},
                              {"colors", named(Def("color"))}, {"renderQueue", {{"type", "integer"}}}},
                             {"kind"});

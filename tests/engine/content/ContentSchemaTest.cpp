@@ -83,7 +83,7 @@ TEST_F(ContentSchemaTest, BadFilesFail) {
         R"({"kind": "clip", "events": [{"time": 1, "op": "NoSuchOperation"}]})",
         R"({"kind": "controller", "states": [{"name": "A", "clip": 3}]})",
         R"({"kind": "controller", "states": [{"name": "A"}], "parameters": [{"name": "P", "type": "double"}]})",
-        R"({"kind": "material", "shader": "NoSuchShader"})",
+        R"({"kind": "material", "shader": 3})",
         R"({"kind": "material", "colour": "#ffffff"})",
     };
     for (const char* doc : bad) EXPECT_NE(Check(Json::parse(doc)), "") << doc;
