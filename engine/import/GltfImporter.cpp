@@ -396,8 +396,7 @@ private:
                     for (size_t k = 0; k < 4; ++k) {
                         const float wk = ws[set][4 * i + k];
                         const uint32_t jk = js[set][4 * i + k];
-                        const std::string wAt = fmt::format("{}/attributes/WEIGHTS_{}", at, set);
-                        if (wk < 0) Fail(wAt, fmt::format("vertex {} has a negative weight", i));
+                        if (wk < 0) Fail(fmt::format("{}/attributes/WEIGHTS_{}", at, set), fmt::format("vertex {} has a negative weight", i));
                         if (wk > 0 && jk >= jointCount)
                             Fail(fmt::format("{}/attributes/JOINTS_{}", at, set), fmt::format("vertex {} names joint {}; the skin has {}", i, jk, jointCount));
                         sum += wk;
