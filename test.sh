@@ -21,6 +21,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The GL driver's own once-per-process allocations show up as leaks in some runs.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 
+# The web build (build/web/dist) the browser tests serve; quick when nothing changed.
+scripts/build-web.sh >/dev/null
+
 # --no-tests=error: a test binary that fails to list its tests must not pass as "nothing to run".
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
 
