@@ -1,5 +1,5 @@
 #pragma once
-// The web build (build/web, made by scripts/build-web.sh) served by the local server on
+// The web build (build/web/dist, made by scripts/build-web.sh) served by the local server on
 // 127.0.0.1 with a Date the test sets and the event collector at /events, and one headless
 // chromium tab on it as a 390 x 844 phone. navigator.vibrate is wrapped to count its calls.
 #include <gtest/gtest.h>
