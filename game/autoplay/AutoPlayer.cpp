@@ -317,9 +317,13 @@ void AutoPlayer::ConfirmPending(double now) {
     if (!hasPending_) return;
     MainData* data = MainData::Instance();
     if (pending_.ending == Ending::Happy) {
-        // Paid and advanced: the stored level number went past the finished one (and an advert
+        // Paid and advanced: the stored level number went past the finished one, or, at the top
+        // number where it cannot, the next level was built and the panel is gone (and an advert
         // for the tripled reward has run to its end and paid).
-        if (data && data->currentLevel >= pending_.levelNumber && !ShowAds::IsShowingAdvert()) {
+        Level* level = CurrentLevel();
+        UIManager* ui = UIManager::Instance();
+        const bool rebuilt = level && level->node().instanceId() != pending_.levelId && ui && !PanelAsked(ui->levelRewardPanel);
+        if (data && (data->currentLevel >= pending_.levelNumber || rebuilt) && !ShowAds::IsShowingAdvert()) {
             hasPending_ = false;
             Finish(Ending::Happy, pending_.levelNumber);
             return;
