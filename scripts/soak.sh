@@ -5,6 +5,7 @@
 # size are written as one row of a table. At the end the balance is compared with the one the
 # reward formulas give. Not part of ./test.sh.
 #   scripts/soak.sh [levels] [save folder]
+# TAPSTORY_BUILD picks another release build folder (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +13,11 @@ levels=${1:-2000}
 save=${2:-$(mktemp -d /tmp/tapstory-soak-XXXXXX)}
 mkdir -p "$save"
 
-[[ -f build/release/build.ninja ]] || cmake --preset release >/dev/null
-cmake --build build/release -j "${TAPSTORY_JOBS:-4}" --target tapstory >/dev/null
+build=${TAPSTORY_BUILD:-build/release}
+if [[ $build == build/release ]]; then
+  [[ -f build/release/build.ninja ]] || cmake --preset release >/dev/null
+fi
+cmake --build "$build" -j "${TAPSTORY_JOBS:-4}" --target tapstory >/dev/null
 
 # A local clock for the roulette and the gifts: any HTTP server's Date header will do.
 port=$((20000 + RANDOM % 20000))
@@ -24,7 +28,7 @@ sleep 0.5
 
 out=$(mktemp)
 err="$save/soak-stderr.txt"
-build/release/tapstory --headless --autoplay --levels "$levels" --levels-only --answer right --ads test --seed 1 \
+"$build/tapstory" --headless --autoplay --levels "$levels" --levels-only --answer right --ads test --seed 1 \
   --save-dir "$save" --net-time-url "http://127.0.0.1:$port/" >"$out" 2>"$err" &
 game=$!
 
