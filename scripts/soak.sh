@@ -33,7 +33,7 @@ err="$save/soak-stderr.txt"
 game=$!
 
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
-printf '| levels | resident memory (KiB) | prefs.sqlite3 (bytes) | events.jsonl (bytes) | balance |\n|---|---|---|---|---|\n'
+printf '| levels | resident memory (KiB) | prefs.sqlite3 + WAL (bytes) | events.jsonl (bytes) | balance |\n|---|---|---|---|---|\n'
 next=100
 first_rss=""
 max_growth="0"
@@ -41,9 +41,9 @@ while kill -0 "$game" 2>/dev/null; do
   done_levels=$(grep -c '^level ' "$out" || true)
   if ((done_levels >= next)); then
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$game/status" 2>/dev/null || echo 0)
-    store=$(($(size "$save/prefs.sqlite3") + $(size "$save/prefs.sqlite3-wal")))
+    store="$(size "$save/prefs.sqlite3") + $(size "$save/prefs.sqlite3-wal") (WAL)"
     balance=$(grep '^level ' "$out" | sed -n "${next}p" | sed 's/.*balance //')
-    printf '| %d | %d | %d | %d | %s |\n' "$next" "$rss" "$store" "$(size "$save/events.jsonl")" "$balance"
+    printf '| %d | %d | %s | %d | %s |\n' "$next" "$rss" "$store" "$(size "$save/events.jsonl")" "$balance"
     if [[ -z $first_rss ]]; then first_rss=$rss; fi
     max_growth=$(awk -v a="$first_rss" -v b="$rss" -v m="$max_growth" 'BEGIN { g = (b - a) * 100 / a; print (g > m ? g : m) }')
     next=$((next + 100))
@@ -55,13 +55,14 @@ wait "$game" && code=0 || code=$?
 finished=$(grep -c '^level ' "$out" || true)
 final=$(grep '^level ' "$out" | tail -1 | sed 's/.*balance //')
 # The level reward is worked out in single precision (base * (percent * level + 1)), tripled by the
-# watched advert, on top of the first run's 200.
+# watched advert, on top of the first run's 200; the tripled reward counts at the advert's end,
+# from the level then in force (the one after the finished level).
 expected=$(python3 - "$finished" <<'PY'
 import struct, sys
 f = lambda x: struct.unpack('f', struct.pack('f', x))[0]
 money = 200.0
 for level in range(int(sys.argv[1])):
-    money += 3.0 * f(600.0 * f(f(f(0.1) * f(float(level))) + 1.0))
+    money += 3.0 * f(600.0 * f(f(f(0.1) * f(float(level + 1))) + 1.0))
 print(round(money))
 PY
 )
