@@ -97,12 +97,12 @@ TEST_F(HostileRun, SaveThatNeverWorkedEndsWithOneClearMessageAndExitOne) {
 TEST_F(HostileRun, BrokenLevelEndsTheStartAtOnceNamingFilePathAndReason) {
     const fs::path broken = base / "content";
     fs::copy(content, broken, fs::copy_options::recursive);
-    fs::remove(broken / "controllers" / "levels" / "level2_hand.json");
+    fs::remove(broken / "controllers" / "levels" / "tongue.json");
     const auto start = std::chrono::steady_clock::now();
     ProgramRun r = Run({"--headless", "--content", broken.string(), "--save-dir", save.string(), "--autoplay", "--levels", "3"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.code, 2) << r.err;
-    EXPECT_NE(r.err.find("controllers/levels/level2_hand.json: /: file not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("controllers/levels/tongue.json: /: file not found"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("levels/level2.json: /"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty() || r.out[0].find("level") == std::string::npos) << r.out[0];
     EXPECT_LT(seconds, 30) << "no waiting for the watchdog";
