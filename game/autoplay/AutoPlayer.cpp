@@ -184,6 +184,16 @@ Level* CurrentLevel() {
     return lm ? lm->currentLevel.get() : nullptr;
 }
 
+// The level's fingers on active nodes, in hierarchy order; the game keeps them listed, so the
+// bot does not search the level each frame.
+std::vector<FingerController*> LiveFingers(Level& level, FingersMinigame* game) {
+    if (!game) return level.node().GetScriptsInChildren<FingerController>();
+    std::vector<FingerController*> out;
+    for (const auto& r : game->FingerControllers())
+        if (FingerController* f = r.get(); f && f->node().activeInHierarchy()) out.push_back(f);
+    return out;
+}
+
 }  // namespace
 
 std::optional<AutoPlayer::Answer> AutoPlayer::ParseAnswer(const std::string& text) {
@@ -281,7 +291,7 @@ void AutoPlayer::Observe(double now) {
             if (auto* fingers = dynamic_cast<FingersMinigame*>(game)) {
                 sig.push_back(fingers->isCatchRaycast ? 1 : 0);
                 int opened = 0;
-                for (auto* f : level->node().GetScriptsInChildren<FingerController>())
+                for (FingerController* f : LiveFingers(*level, fingers))
                     if (f->IsOpened()) ++opened;
                 sig.push_back(opened);
             }
@@ -586,7 +596,7 @@ bool AutoPlayer::TapFinger(double now) {
 
     std::vector<FingerController*> wrong;
     FingerController* right = nullptr;
-    for (auto* f : level->node().GetScriptsInChildren<FingerController>()) {
+    for (FingerController* f : LiveFingers(*level, dynamic_cast<FingersMinigame*>(game))) {
         if (f->IsOpened()) continue;
         if (f->IsCorrectFinger()) {
             if (!right) right = f;
