@@ -57,7 +57,7 @@ target_link_options(tapstory PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-  -sENVIRONMENT=web -sASSERTIONS=1 --profiling-funcs
+  -sENVIRONMENT=web --profiling-funcs
   -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ENV,addRunDependency,removeRunDependency,allocateUTF8,UTF8ToString]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"

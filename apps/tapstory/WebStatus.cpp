@@ -27,12 +27,16 @@ const char* StateName(MainData::GameState s) {
 }
 
 [[maybe_unused]] const bool installed = [] {
+    // Told only on a change: the bot's fast runs go through thousands of frames a second.
     engine::AppHooks::Get().afterFrame.push_back([](engine::Engine&, const engine::CommandLine&) {
+        static double money = -1;
+        static int level = -1;
+        static const char* state = nullptr;
         MainData* data = MainData::Instance();
         if (!data) return;
-        engine::WebPage::SetNumber("balance", data->money);
-        engine::WebPage::SetNumber("level", data->currentLevel + 1);
-        engine::WebPage::SetText("game", StateName(data->gameState));
+        if (data->money != money) engine::WebPage::SetNumber("balance", money = data->money);
+        if (data->currentLevel + 1 != level) engine::WebPage::SetNumber("level", level = data->currentLevel + 1);
+        if (const char* s = StateName(data->gameState); s != state) engine::WebPage::SetText("game", state = s);
     });
     return true;
 }();

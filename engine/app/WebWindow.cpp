@@ -20,6 +20,7 @@
 #include "engine/platform/audio/Audio.h"
 #include "engine/platform/audio/WebAudioBackend.h"
 #include "engine/platform/haptics/Haptics.h"
+#include "engine/platform/savedir/SaveDir.h"
 #include "engine/platform/store/SettingsStore.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/GlDevice.h"
@@ -177,7 +178,7 @@ void Frame() {
         if (r.shouldStop()) return Finish(0);
         if (r.fast) {
             // A batch of frames per tick, then back to the browser so that fetches complete.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
             do {
                 r.engine->RunFrame();
                 for (auto& f : AppHooks::Get().afterFrame) f(*r.engine, *r.cl);
@@ -325,9 +326,13 @@ int WebWindow::Run(Engine& engine, const CommandLine& cl, const std::function<bo
         emscripten_set_touchcancel_callback("#canvas", nullptr, EM_TRUE, OnTouch);
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    if (SaveDirResult dir = SaveDir::Get(); dir.ok()) WebPage::SetText("saveDir", dir.path.string());
     tapstory_page_running();
+    emscripten_set_main_loop(Frame, 0, 0);
+    // Without drawing, frames need not wait for the display: the next batch starts at once.
+    if (r.fast) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     // Never returns: the stack is left as it is and the browser runs Frame from now on.
-    emscripten_set_main_loop(Frame, 0, 1);
+    emscripten_unwind_to_js_event_loop();
     return 0;
 }
 
