@@ -62,6 +62,15 @@ EM_JS(void, tapstory_page_frame, (int frames, double gameTime, int drawn, int wi
         if (t.onFirstFrame) t.onFirstFrame();
     }
 });
+// The canvas's place in the window, for events reported in window coordinates.
+EM_JS(double, tapstory_page_canvas_left, (), {
+    var c = document.getElementById("canvas");
+    return c ? c.getBoundingClientRect().left : 0;
+});
+EM_JS(double, tapstory_page_canvas_top, (), {
+    var c = document.getElementById("canvas");
+    return c ? c.getBoundingClientRect().top : 0;
+});
 EM_JS(void, tapstory_page_done, (int code), {
     var t = window.tapstory;
     t.done = true;
@@ -205,7 +214,9 @@ void Frame() {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebRun& r = *g_run;
     if (r.touching || e->button != 0) return EM_FALSE;
-    const Vec2 p = ToEngine(e->targetX, e->targetY);
+    // The release is heard on the whole window (a drag may end outside the canvas): positions
+    // are taken from the window's corner for every event alike.
+    const Vec2 p = ToEngine(e->clientX - tapstory_page_canvas_left(), e->clientY - tapstory_page_canvas_top());
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         r.mouseDown = true;
         WebAudioBackend::Unlock();
