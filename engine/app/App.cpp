@@ -130,6 +130,18 @@ private:
     std::filesystem::path path_;
 };
 
+// The content folder: --content as given; else ./content, or else the one of the source tree
+// the program was built in (build/<preset>/tapstory), so a run from inside content/ finds it.
+std::string FindContentDir(const CommandLine& cl) {
+    std::error_code ec;
+    if (cl.contentDirGiven || std::filesystem::is_directory(cl.contentDir, ec)) return cl.contentDir;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return cl.contentDir;
+    for (const auto& up : {exe.parent_path() / "content", exe.parent_path().parent_path().parent_path() / "content"})
+        if (std::filesystem::is_directory(up / "levels", ec) || std::filesystem::is_regular_file(up / "project.json", ec)) return up.string();
+    return cl.contentDir;
+}
+
 bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -183,15 +195,20 @@ int RunApp(const std::vector<std::string>& args) {
     }
     auto& hooks = AppHooks::Get();
     if (cl.printSchema) {
-        // Made from the registered script types alone: no content folder is read.
+        // Made from the registered script types, and from the content folder's templates (the
+        // node paths an override may name) when there is one.
+        const std::string dir = FindContentDir(cl);
+        if (std::filesystem::is_directory(dir)) AssetDatabase::SetRoot(dir);
         Engine engine({.fixedFrameTime = 1.0 / 60.0});
         std::fputs((ContentSchema::Generate().dump(2) + "\n").c_str(), stdout);
         return 0;
     }
-    if (!std::filesystem::is_directory(cl.contentDir)) return Fail(2, "content directory '" + cl.contentDir + "' not found");
-    AssetDatabase::SetRoot(cl.contentDir);
+    const std::string contentDir = FindContentDir(cl);
+    if (!std::filesystem::is_directory(contentDir)) return Fail(2, "content directory '" + contentDir + "' not found");
+    AssetDatabase::SetRoot(contentDir);
 #ifndef __EMSCRIPTEN__
     if (!cl.edit.empty()) return AuthoringRun::Run(cl);
+    if (cl.newLevel) return AuthoringRun::NewLevel(cl);
 #endif
 
     try {
@@ -292,9 +309,9 @@ int RunApp(const std::vector<std::string>& args) {
 #ifndef __EMSCRIPTEN__
         std::unique_ptr<ContentWatcher> watcher;
         if (cl.watch) {
-            watcher = std::make_unique<ContentWatcher>(cl.contentDir);
+            watcher = std::make_unique<ContentWatcher>(contentDir);
             if (!watcher->ok()) return Fail(1, "--watch: " + watcher->error());
-            Log::Info("--watch: watching " + cl.contentDir + " for changes");
+            Log::Info("--watch: watching " + contentDir + " for changes");
         }
 #endif
         InstallStopSignals();

@@ -58,6 +58,9 @@ private:
 
 }  // namespace
 
+// What the content watcher logs when changed files loaded and replaced the running content.
+constexpr const char* kReloadedLine = "--watch: reloaded ";
+
 Inspector::Inspector() = default;
 
 void Inspector::SetOpen(bool open) {
@@ -78,6 +81,8 @@ void Inspector::CollectLog() {
     auto& lines = capture_.Lines();
     if (lines.empty()) return;
     for (auto& l : lines) {
+        // Content that loads again after a reload takes the old error's badge with it.
+        if (l.level == LogLevel::Info && l.text.rfind(kReloadedLine, 0) == 0) badge_.clear();
         if (l.level == LogLevel::Error && !open_ && badge_.empty()) {
             std::string first = Log::StripTags(l.text);
             badge_ = first.substr(0, first.find('\n'));

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/AssetRef.h"
+#include "engine/content/FieldTraits.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -167,7 +169,7 @@ Asset* AssetDatabase::Load(const std::string& path) {
         for (auto it = at; it != loading_.end(); ++it) chain += *it + " -> ";
         throw ContentError({path + ": /: the asset refers to itself through other assets: " + chain + path});
     }
-    if (size_t hash = path.find('#'); hash != std::string::npos) {
+    if (size_t hash = path.find('#'); hash != std::string::npos && hash < path.find('?')) {
         // A part of a file that holds several assets: loading the file makes every part.
         const std::string file = path.substr(0, hash), name = path.substr(hash + 1);
         Asset* whole = Load(file);
@@ -175,12 +177,24 @@ Asset* AssetDatabase::Load(const std::string& path) {
         if (!part) throw ContentError({file + ": /: the " + std::string(whole->AssetKind()) + " has no part named '" + name + "'"});
         return part;
     }
-    std::string ext = std::filesystem::path(path).extension().string();
+    const size_t query = path.find('?');
+    const std::string file = path.substr(0, query);
+    std::string ext = std::filesystem::path(file).extension().string();
     Json json;
     const Json* jp = nullptr;
     AssetLoaderFn* loader = nullptr;
+    if (query != std::string::npos && ext != ".json")
+        throw ContentError({file + ": /: only JSON assets take overrides"});
     if (ext == ".json") {
-        json = ReadJson(path);
+        json = ReadJson(file);
+        if (query != std::string::npos) {
+            users_[file].insert(path);  // a change to the base file reloads what derives from it
+            try {
+                json = ApplyAssetOverrides(std::move(json), ParseJson(path.substr(query + 1), file));
+            } catch (const ContentFieldError& e) {
+                throw ContentError({file + ": " + e.what() + " (an override of a reference to it)"});
+            }
+        }
         jp = &json;
         if (!json.is_object() || !json.contains("kind") || !json["kind"].is_string())
             throw ContentError({path + ": /kind: missing the asset kind"});
@@ -201,7 +215,7 @@ Asset* AssetDatabase::Load(const std::string& path) {
     } catch (const ContentFieldError& e) {
         loading_.pop_back();
         std::vector<std::string> lines = ctx.nested;
-        lines.push_back(path + ": " + e.what());
+        lines.push_back(file + ": " + e.what() + (query != std::string::npos ? " (with the overrides of a reference to it)" : ""));
         throw ContentError(lines);
     } catch (const ContentError&) {
         loading_.pop_back();
@@ -215,6 +229,80 @@ Asset* AssetDatabase::Load(const std::string& path) {
     Asset* raw = asset.get();
     assets_[path] = std::move(asset);
     return raw;
+}
+
+std::string AssetRefPath(const Json& ref) {
+    if (!ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string())
+        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(ref));
+    std::string path = ref["asset"].get<std::string>();
+    if (!ref.contains("overrides")) return path;
+    const Json& o = ref["overrides"];
+    if (!o.is_array()) throw ContentFieldError("/overrides: expected a list of {\"path\": ..., \"value\": ...}");
+    for (size_t i = 0; i < o.size(); ++i)
+        if (!o[i].is_object() || !o[i].contains("path") || !o[i]["path"].is_string() || !o[i].contains("value") || o[i].size() != 2)
+            throw ContentFieldError("/overrides/" + std::to_string(i) + ": expected {\"path\": \"steps/to/value\", \"value\": ...}");
+    if (o.empty()) return path;
+    return path + "?" + o.dump();
+}
+
+Json AssetRefOf(const std::string& path) {
+    const size_t query = path.find('?');
+    if (query == std::string::npos) return Json{{"asset", path}};
+    Json overrides = Json::parse(path.substr(query + 1), nullptr, false);
+    return Json{{"asset", path.substr(0, query)}, {"overrides", overrides}};
+}
+
+Json ApplyAssetOverrides(Json base, const Json& overrides) {
+    for (size_t i = 0; i < overrides.size(); ++i) {
+        const std::string at = "/overrides/" + std::to_string(i) + "/path";
+        const std::string path = overrides[i].value("path", std::string());
+        Json* cur = &base;
+        size_t start = 0;
+        while (true) {
+            size_t slash = path.find('/', start);
+            const std::string step = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const bool last = slash == std::string::npos;
+            Json* next = nullptr;
+            if (cur->is_object()) {
+                if (cur->contains(step)) next = &(*cur)[step];
+                else if (last) next = &(*cur)[step];  // a value the file leaves to its default
+            } else if (cur->is_array()) {
+                bool index = !step.empty() && step.find_first_not_of("0123456789") == std::string::npos && step.size() < 7;
+                if (index && std::stoul(step) < cur->size()) next = &(*cur)[std::stoul(step)];
+                // An entry by its name, or by any key's text: "transitions/from=Finger_1".
+                const size_t eq = step.find('=');
+                const std::string key = eq == std::string::npos ? "name" : step.substr(0, eq);
+                const std::string want = eq == std::string::npos ? step : step.substr(eq + 1);
+                for (auto& e : *cur)
+                    if (!next && e.is_object() && e.contains(key) && e[key] == want) next = &e;
+            }
+            if (!next || step.empty())
+                throw ContentFieldError(at + ": '" + path + "' names nothing in the file (no '" + step + "')");
+            cur = next;
+            if (last) break;
+            start = slash + 1;
+        }
+        *cur = overrides[i]["value"];
+    }
+    return base;
+}
+
+Json FoldAssetOverrides(const Json& value) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (auto& e : value) out.push_back(FoldAssetOverrides(e));
+        return out;
+    }
+    if (!value.is_object()) return value;
+    if (value.contains("asset") && value.contains("overrides") && value["asset"].is_string()) {
+        Json out = value;
+        out.erase("overrides");
+        out["asset"] = AssetRefPath(value);
+        return out;
+    }
+    Json out = Json::object();
+    for (auto& [k, v] : value.items()) out[k] = FoldAssetOverrides(v);
+    return out;
 }
 
 std::set<std::string> AssetDatabase::Dependents(const std::vector<std::string>& files) const {

@@ -10,6 +10,7 @@
 
 #include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/AssetRef.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneSaver.h"
 #include "engine/core/TypeInfo.h"
@@ -356,7 +357,9 @@ Json WithoutFailedAssets(const Json& list, const std::string& file, const std::s
         if (!e.is_object() || !e.contains("asset") || !e["asset"].is_string()) continue;
         const std::string path = e["asset"].get<std::string>();
         try {
-            AssetDatabase::Current().Load(path);
+            AssetDatabase::Current().Load(AssetRefPath(e));
+        } catch (const ContentFieldError&) {
+            continue;  // the field's own loader reports a malformed reference
         } catch (const ContentError& err) {
             out[i] = nullptr;
             if (g_checkSink) {
@@ -395,11 +398,14 @@ void LoadFields(std::vector<PendingField>& pending, FileContext& ctx, std::vecto
             }
         }
         try {
-            if (p.field->failedAssetsLeaveEmpty && p.value->is_array()) {
-                p.field->load(*p.script, WithoutFailedAssets(*p.value, ctx.fileName(), p.jsonPath), ctx);
+            // References that change their asset by overrides load as the derived asset's path.
+            const Json folded = p.value->is_structured() ? FoldAssetOverrides(*p.value) : Json();
+            const Json& value = p.value->is_structured() ? folded : *p.value;
+            if (p.field->failedAssetsLeaveEmpty && value.is_array()) {
+                p.field->load(*p.script, WithoutFailedAssets(value, ctx.fileName(), p.jsonPath), ctx);
                 continue;
             }
-            p.field->load(*p.script, *p.value, ctx);
+            p.field->load(*p.script, value, ctx);
         } catch (const ContentFieldError& e) {
             errors.insert(errors.end(), ctx.nested.begin() + static_cast<long>(before), ctx.nested.end());
             if (!IntoFailedInstance(*p.value, failedInstances)) errors.push_back(where + e.what() + tail);

@@ -17,13 +17,13 @@ namespace engine {
 ENGINE_REGISTER_SCRIPT(Canvas)
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("renderMode", &Canvas::renderMode).Range(0, 1);
     t.Field("worldCamera", &Canvas::worldCamera);
     t.Field("planeDistance", &Canvas::planeDistance);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize);
-    t.Field("screenMatchMode", &Canvas::screenMatchMode);
+    t.Field("screenMatchMode", &Canvas::screenMatchMode).Range(0, 2);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("constantScaleFactor", &Canvas::constantScaleFactor);
     t.Field("drawBehindScene", &Canvas::drawBehindScene);

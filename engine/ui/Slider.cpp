@@ -13,7 +13,7 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
     t.Field("minValue", &Slider::minValue);
     t.Field("maxValue", &Slider::maxValue);
     t.Field("wholeNumbers", &Slider::wholeNumbers);
-    t.Field("direction", &Slider::direction);
+    t.Field("direction", &Slider::direction).Range(0, 3);
     t.Field("fillRect", &Slider::fillRect);
     t.Field("handleRect", &Slider::handleRect);
     t.Field("onValueChanged", &Slider::onValueChanged);
