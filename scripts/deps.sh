@@ -11,6 +11,7 @@ packages=(
   libvalijson-dev libtinygltf-dev
   clickhouse-server clickhouse-client
   emscripten dpkg-dev tcl make
+  chromium
 )
 
 missing=()

@@ -236,6 +236,11 @@ void AutoPlayer::OnLateUpdate() {
         Fail(fmt::format("no progress for {} s of game time, waiting for {}", settings.stallSeconds, waitingFor_));
         return;
     }
+    // A relayed action has landed once the pointer shows it: held after a press, up after a release.
+    if (relayed_) {
+        if (engine::Input::GetMouseButton(0) != held_) return;
+        relayed_ = false;
+    }
     if (releaseNext_) {
         releaseNext_ = false;
         Release();
@@ -648,16 +653,26 @@ void AutoPlayer::Tap(engine::Vec2 p, double now, const std::string& what) {
 
 void AutoPlayer::Press(engine::Vec2 p) {
     pointer_ = p;
-    engine::Input::InjectPointerMove(p);
-    engine::Input::InjectPointerDown(p);
     held_ = true;
     ++presses_;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(true, p);
+        return;
+    }
+    engine::Input::InjectPointerMove(p);
+    engine::Input::InjectPointerDown(p);
 }
 
 void AutoPlayer::Release() {
-    engine::Input::InjectPointerUp(pointer_);
     held_ = false;
     holdingCut_ = nullptr;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(false, pointer_);
+        return;
+    }
+    engine::Input::InjectPointerUp(pointer_);
 }
 
 engine::Vec2 AutoPlayer::FreePoint() const {
