@@ -12,7 +12,7 @@ endif()
 # each piece is the FooWeb.cpp beside it.
 set(TAPSTORY_DESKTOP_ONLY
   engine/app/Window.cpp engine/app/Headless.cpp engine/app/ImGuiLayer.cpp engine/app/Inspector.cpp
-  engine/app/AuthoringRun.cpp engine/app/ContentWatcher.cpp
+  engine/app/AuthoringRun.cpp
   engine/platform/http/HttpClient.cpp engine/platform/events/EventUploader.cpp
   engine/platform/audio/MixerAudioBackend.cpp
   engine/render/GlyphAtlas.cpp)
