@@ -13,8 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef __EMSCRIPTEN__
+// Authoring and live reload stay on the desktop.
 #include "engine/app/AuthoringRun.h"
 #include "engine/app/ContentWatcher.h"
+#endif
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentSchema.h"
 #include "engine/content/FailedEntries.h"
@@ -180,8 +183,10 @@ int FindProjectScene(const std::string& nameOrIndex, std::string& why) {
 }
 
 int RunApp(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Static, so that nothing here needs unwinding: the web build's frame loop leaves RunApp's
+    // frame in place on the stack only while every caller above it holds nothing to destroy.
+    static std::vector<std::string> args;
+    args.assign(argv + std::min(argc, 1), argv + argc);
     return RunApp(args);
 }
 
@@ -213,8 +218,10 @@ int RunApp(const std::vector<std::string>& args) {
     const std::string contentDir = FindContentDir(cl);
     if (!std::filesystem::is_directory(contentDir)) return Fail(2, "content directory '" + contentDir + "' not found");
     AssetDatabase::SetRoot(contentDir);
+#ifndef __EMSCRIPTEN__
     if (!cl.edit.empty()) return AuthoringRun::Run(cl);
     if (cl.newLevel) return AuthoringRun::NewLevel(cl);
+#endif
 
     try {
         if (cl.checkContent) {
@@ -321,15 +328,19 @@ int RunApp(const std::vector<std::string>& args) {
             for (auto& f : hooks.onStarted) f(engine, cl);
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
 
+#ifndef __EMSCRIPTEN__
         std::unique_ptr<ContentWatcher> watcher;
         if (cl.watch) {
             watcher = std::make_unique<ContentWatcher>(contentDir);
             if (!watcher->ok()) return Fail(1, "--watch: " + watcher->error());
             Log::Info("--watch: watching " + contentDir + " for changes");
         }
+#endif
         auto shouldStop = [&]() {
             if (g_stopSignal != 0) return true;
+#ifndef __EMSCRIPTEN__
             if (watcher) watcher->Update(engine);
+#endif
             if (engine.quitRequested()) return true;
             if (cl.frames && engine.time().frameCount >= static_cast<uint64_t>(*cl.frames)) return true;
             if (cl.seconds && engine.time().time + 1e-9 >= *cl.seconds) return true;
