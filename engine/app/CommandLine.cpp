@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/platform/http/CollectorUrl.h"
 #include "engine/platform/http/HttpClient.h"
 
 namespace engine {
@@ -139,6 +140,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             c.eventsUrl = value();
             // The URL may carry a password: the message names the flag, not the value.
             if (!HttpClient::IsHttpUrl(c.eventsUrl)) throw std::invalid_argument("--events-url expects an http or https URL");
+            if (std::string why = CollectorUrl::CleartextSecret(c.eventsUrl); !why.empty())
+                throw std::invalid_argument("--events-url is refused: " + why);
         } else if (a == "--help" || a == "-h") c.help = true;
         else throw std::invalid_argument("unknown flag '" + a + "'");
     }

@@ -1,4 +1,5 @@
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentFile.h"
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -135,9 +136,35 @@ bool AssetDatabase::DestroyRuntime(Asset* a) {
     return true;
 }
 
+std::filesystem::path ContentFile::Checked(const std::string& path) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& reason) { return ContentError({path + ": /: " + reason}); };
+    if (path.empty()) throw refuse("an empty path");
+    if (fs::path(path).is_absolute()) throw refuse("an absolute path; content paths are relative to the content folder");
+    std::error_code ec;
+    const fs::path full = AssetDatabase::Root() / path;
+    const fs::path real = fs::canonical(full, ec);
+    if (ec) throw refuse("file not found or unreadable (content root " + AssetDatabase::Root().string() + ")");
+    const fs::path root = fs::canonical(AssetDatabase::Root(), ec);
+    if (ec) throw refuse("the content root " + AssetDatabase::Root().string() + " cannot be resolved");
+    // Inside the root, component by component, after every link is followed.
+    auto r = root.begin(), f = real.begin();
+    for (; r != root.end() && f != real.end() && *r == *f; ++r, ++f) {}
+    if (r != root.end()) throw refuse("the path leads outside the content folder (to " + real.string() + ")");
+    const fs::file_status st = fs::status(real, ec);
+    if (fs::is_directory(st)) throw refuse("is a directory, not a file");
+    if (!fs::is_regular_file(st)) throw refuse("not a regular file (a device, pipe or socket is never read)");
+    const std::uintmax_t size = fs::file_size(real, ec);
+    if (ec) throw refuse("cannot read the file's size (" + ec.message() + ")");
+    if (size > kMaxBytes)
+        throw refuse(fmt::format("the file is {} bytes, over the limit of {} bytes ({} MiB) for a content file", size, kMaxBytes,
+                                 kMaxBytes >> 20));
+    return full;
+}
+
 Json AssetDatabase::ReadJson(const std::string& path) {
     if (g_db) g_db->NoteUse(path);
-    std::ifstream in(Root() / path);
+    std::ifstream in(ContentFile::Checked(path));
     if (!in) throw ContentError({path + ": /: file not found or unreadable (content root " + Root().string() + ")"});
     std::stringstream ss;
     ss << in.rdbuf();
@@ -202,9 +229,9 @@ Asset* AssetDatabase::Load(const std::string& path) {
         if (it == Loaders().end()) throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
         loader = &it->second;
     } else {
+        ContentFile::Checked(path);
         auto it = Loaders().find(ext);
         if (it == Loaders().end()) throw ContentError({path + ": /: no loader for files of type '" + ext + "'"});
-        if (!std::filesystem::exists(Root() / path)) throw ContentError({path + ": /: file not found"});
         loader = &it->second;
     }
     loading_.push_back(path);
@@ -229,6 +256,22 @@ Asset* AssetDatabase::Load(const std::string& path) {
     Asset* raw = asset.get();
     assets_[path] = std::move(asset);
     return raw;
+}
+
+std::unique_ptr<Asset> ContentFile::Build(const std::string& path, const Json& json) {
+    if (!json.is_object() || !json.contains("kind") || !json["kind"].is_string()) throw ContentError({path + ": /kind: missing the asset kind"});
+    auto it = Loaders().find(json["kind"].get<std::string>());
+    if (it == Loaders().end()) throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
+    AssetLoadContext ctx(path);
+    try {
+        return it->second(path, &json, ctx);
+    } catch (const ContentFieldError& e) {
+        std::vector<std::string> lines = ctx.nested;
+        lines.push_back(path + ": " + e.what());
+        throw ContentError(lines);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) { throw ContentError({path + ": /: " + e.what()}); }
 }
 
 std::string AssetRefPath(const Json& ref) {

@@ -184,6 +184,16 @@ Level* CurrentLevel() {
     return lm ? lm->currentLevel.get() : nullptr;
 }
 
+// The level's fingers on active nodes, in hierarchy order; the game keeps them listed, so the
+// bot does not search the level each frame.
+std::vector<FingerController*> LiveFingers(Level& level, FingersMinigame* game) {
+    if (!game) return level.node().GetScriptsInChildren<FingerController>();
+    std::vector<FingerController*> out;
+    for (const auto& r : game->FingerControllers())
+        if (FingerController* f = r.get(); f && f->node().activeInHierarchy()) out.push_back(f);
+    return out;
+}
+
 }  // namespace
 
 std::optional<AutoPlayer::Answer> AutoPlayer::ParseAnswer(const std::string& text) {
@@ -286,7 +296,7 @@ void AutoPlayer::Observe(double now) {
             if (auto* fingers = dynamic_cast<FingersMinigame*>(game)) {
                 sig.push_back(fingers->isCatchRaycast ? 1 : 0);
                 int opened = 0;
-                for (auto* f : level->node().GetScriptsInChildren<FingerController>())
+                for (FingerController* f : LiveFingers(*level, fingers))
                     if (f->IsOpened()) ++opened;
                 sig.push_back(opened);
             }
@@ -322,9 +332,13 @@ void AutoPlayer::ConfirmPending(double now) {
     if (!hasPending_) return;
     MainData* data = MainData::Instance();
     if (pending_.ending == Ending::Happy) {
-        // Paid and advanced: the stored level number went past the finished one (and an advert
+        // Paid and advanced: the stored level number went past the finished one, or, at the top
+        // number where it cannot, the next level was built and the panel is gone (and an advert
         // for the tripled reward has run to its end and paid).
-        if (data && data->currentLevel >= pending_.levelNumber && !ShowAds::IsShowingAdvert()) {
+        Level* level = CurrentLevel();
+        UIManager* ui = UIManager::Instance();
+        const bool rebuilt = level && level->node().instanceId() != pending_.levelId && ui && !PanelAsked(ui->levelRewardPanel);
+        if (data && (data->currentLevel >= pending_.levelNumber || rebuilt) && !ShowAds::IsShowingAdvert()) {
             hasPending_ = false;
             Finish(Ending::Happy, pending_.levelNumber);
             return;
@@ -591,7 +605,7 @@ bool AutoPlayer::TapFinger(double now) {
 
     std::vector<FingerController*> wrong;
     FingerController* right = nullptr;
-    for (auto* f : level->node().GetScriptsInChildren<FingerController>()) {
+    for (FingerController* f : LiveFingers(*level, dynamic_cast<FingersMinigame*>(game))) {
         if (f->IsOpened()) continue;
         if (f->IsCorrectFinger()) {
             if (!right) right = f;

@@ -173,9 +173,9 @@ public:
     static engine::Vec2 BoxOf(const engine::Node& n) {
         auto* rt = n.GetScript<engine::RectTransform>();
         if (!rt) return {0, 0};
-        engine::Vec2 span{rt->anchorMax.x - rt->anchorMin.x, rt->anchorMax.y - rt->anchorMin.y};
+        engine::Vec2 span{rt->anchorMax().x - rt->anchorMin().x, rt->anchorMax().y - rt->anchorMin().y};
         engine::Vec2 parent = (span.x != 0 || span.y != 0) && n.parent() ? BoxOf(*n.parent()) : engine::Vec2{0, 0};
-        return {parent.x * span.x + rt->sizeDelta.x, parent.y * span.y + rt->sizeDelta.y};
+        return {parent.x * span.x + rt->sizeDelta().x, parent.y * span.y + rt->sizeDelta().y};
     }
 
     // The question texts of the two chooser panels, by chooser type; null when unknown.

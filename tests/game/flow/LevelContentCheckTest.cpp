@@ -74,7 +74,7 @@ TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
         {"a question too long for its panel",
          [](auto& t) {
              t.panel = std::make_unique<engine::Node>("Panel");
-             t.panel->template AddScript<engine::RectTransform>()->sizeDelta = {400, 100};
+             t.panel->template AddScript<engine::RectTransform>()->SetSizeDelta({400, 100});
              auto* text = t.panel->template AddScript<engine::Text>();
              text->fontSize = 60;
              t.texts = {text, text};
