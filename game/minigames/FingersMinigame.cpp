@@ -11,6 +11,7 @@
 #include "game/minigames/FingerController.h"
 #include "game/minigames/HandAnimatorController.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(FingersMinigame, MinigameBase)
 
@@ -30,7 +31,7 @@ void FingersMinigame::StartCatchRaycast() {
 }
 
 void FingersMinigame::OnUpdate() {
-    if (isCatchRaycast && engine::Input::GetMouseButtonDown(0)) CastRay();
+    if (isCatchRaycast && UIRaycaster::IsGameViewPressDown()) CastRay();
 }
 
 void FingersMinigame::CastRay() {
