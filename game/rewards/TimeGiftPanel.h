@@ -3,7 +3,8 @@
 // start after local midnight (by the device clock) it resets to gift 0; each gift unlocks its
 // interval after the previous one was taken (network time), and is ready when the device clock
 // reaches that stamp. Once a second the side panel's counter reads the countdown, "READY" or,
-// after the fifth gift, "DONE". The gift panel's take buttons collect a ready gift, once or
+// after the fifth gift, "DONE"; until network time is held the button stays, dormant, reading
+// offlineLabel. The gift panel's take buttons collect a ready gift, once or
 // (for a watched advert, BonusController's provider) twice.
 //
 // Stored: "hours24key" (the next local midnight), "nextTimeGiftKey" (when the current gift
@@ -45,6 +46,7 @@ public:
     float timeSkip = 0;
     bool isGameAvailbalbe = false;
     bool isRewardButtonsShown = true;
+    std::string offlineLabel = "OFFLINE";  // the side counter while no network time is held
 
     void Initialize();
 
