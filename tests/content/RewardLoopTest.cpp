@@ -378,3 +378,29 @@ TEST_F(RewardLoopTest, TapsThatKeepComingPushFaster) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardLoopTest, EveryUpgradeButtonAndBonusOfferCarriesItsLine) {
+    LoadGame();
+    Click(*Ui().sideBoostButtonPanel.generalUpButton);
+    Seconds(1);
+    auto rect = [](engine::Node& n) { return n.GetScript<engine::RectTransform>()->screenRect(); };
+    const engine::Rect card = rect(*FindDeep(*Panel("UpgradesPanel"), "UpgradesCard"));
+    for (const char* kind : {"Amount", "Move", "Earnings"}) {
+        SCOPED_TRACE(kind);
+        engine::Node* line = FindDeep(*Panel("UpgradesPanel"), std::string(kind) + "UpgradeInfoText");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->activeInHierarchy()) << "every look of the button keeps it";
+        EXPECT_FALSE(line->GetScript<engine::Text>()->text.empty());
+        const engine::Rect r = rect(*line), button = rect(*FindDeep(*Panel("UpgradesPanel"), std::string(kind) + "UpgradeButton"));
+        EXPECT_TRUE(r.y >= card.y && r.y + r.height <= button.y) << "under its button, on the card";
+    }
+    for (Bonus& b : BonusController::Instance()->houses[0].bonuses) {
+        engine::Text* line = b.button->node().GetScriptsInChildren<engine::Text>(true).back();
+        EXPECT_EQ(line->node().name().substr(line->node().name().size() - 4), "Info");
+        EXPECT_FALSE(line->text.empty());
+    }
+}
+
+}  // namespace
