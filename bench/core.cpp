@@ -18,6 +18,15 @@ public:
 };
 ENGINE_REGISTER_SCRIPT(Idle)
 
+// A script with fields and no per-frame hook, like most of a scene's.
+class Inert : public engine::Script {
+    ENGINE_SCRIPT(Inert)
+public:
+    float speed = 1;
+    static void Describe(engine::TypeBuilder<Inert>& t) { t.Field("speed", &Inert::speed); }
+};
+ENGINE_REGISTER_SCRIPT(Inert)
+
 engine::EngineSettings Fixed() { return {.fixedFrameTime = 1.0 / 60.0}; }
 
 void BM_FrameIdleScripts(benchmark::State& state) {
@@ -34,6 +43,23 @@ void BM_FrameIdleScripts(benchmark::State& state) {
     for (auto _ : state) e.RunFrame();
 }
 BENCHMARK(BM_FrameIdleScripts)->Unit(benchmark::kMicrosecond);
+
+// The same 1,000 nodes and 200 scripts, of which 20 have an update hook (target: at most 1 us).
+void BM_FrameFewUpdateHooks(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    engine::Engine e(Fixed());
+    e.CreateScene("Bench");
+    auto root = std::make_unique<engine::Node>("Root");
+    for (int i = 0; i < 999; ++i) {
+        engine::Node* n = root->CreateChild("N" + std::to_string(i));
+        if (i < 200 && i % 10 == 0) n->AddScript<Idle>();
+        else if (i < 200) n->AddScript<Inert>();
+    }
+    e.AddToScene(std::move(root));
+    e.RunFrames(2);
+    for (auto _ : state) e.RunFrame();
+}
+BENCHMARK(BM_FrameFewUpdateHooks)->Unit(benchmark::kMicrosecond);
 
 engine::Routine Sleep(float s) { co_await engine::WaitSeconds(s); }
 

@@ -27,9 +27,11 @@ using namespace engine;
 RectTransform* Rect_(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
     Node* n = parent.CreateChild(name);
     auto* rt = n->AddScript<RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({0, 0});
+    rt->SetPivot({0, 0});
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
     return rt;
 }
 

@@ -31,8 +31,8 @@ struct UiScene {
         canvas = rootNode->AddScript<engine::Canvas>();
         auto rect = [](engine::Node* n, engine::Vec2 pos, engine::Vec2 size) {
             auto* rt = n->AddScript<engine::RectTransform>();
-            rt->anchoredPosition = pos;
-            rt->sizeDelta = size;
+            rt->SetAnchoredPosition(pos);
+            rt->SetSizeDelta(size);
             return rt;
         };
         for (int p = 0; p < 20 && widgets < 500; ++p) {
@@ -127,7 +127,7 @@ void BM_UiFrameOnePanelMoving(benchmark::State& state) {
     float x = 0;
     for (auto _ : state) {
         x = x > 100 ? 0 : x + 1;
-        s.panels[5]->anchoredPosition.x = x;
+        s.panels[5]->SetAnchoredPosition({x, s.panels[5]->anchoredPosition().y});
         s.e.RunFrame();
     }
 }

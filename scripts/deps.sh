@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core xvfb xauth libx11-dev libxtst6
   libvalijson-dev libtinygltf-dev
   clickhouse-server clickhouse-client
+  emscripten dpkg-dev tcl make
+  chromium
 )
 
 missing=()

@@ -17,8 +17,9 @@ cmake --build build/fuzz -j "${TAPSTORY_JOBS:-4}" --target "${targets[@]}"
 
 corpus=build/fuzz/corpus
 mkdir -p "$corpus/fuzz_content_loader" "$corpus/fuzz_stored_values" "$corpus/fuzz_http_date" "$corpus/fuzz_gltf_loader"
-# Scenes and templates of the shipped game, and the kept crashers.
-find content -name '*.json' -exec grep -lE '"kind": *"(scene|template)"' {} + | while read -r f; do
+# Every kind of content file of the shipped game: scenes, templates, clips, controllers,
+# materials and the other asset kinds, and the project file.
+find content -name '*.json' | while read -r f; do
   cp "$f" "$corpus/fuzz_content_loader/$(echo "$f" | tr / _)"
 done
 # (the kept crashers are replayed by ./test.sh; their size would only slow mutation down)

@@ -15,7 +15,7 @@ void Animation::Describe(TypeBuilder<Animation>& t) {
     t.Field("clip", &Animation::clip)
         .Field("clips", &Animation::clips)
         .Field("playAutomatically", &Animation::playAutomatically)
-        .Field("wrapMode", &Animation::wrapMode);
+        .Field("wrapMode", &Animation::wrapMode).Range(0, 2);
 }
 
 void Animation::OnEnable() {

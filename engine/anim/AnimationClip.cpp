@@ -130,7 +130,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j) {
     if (!j.is_object()) throw ContentFieldError("/: expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
-        if (k != "kind" && k != "name" && k != "length" && k != "loop" && k != "curves" && k != "events")
+        if (k != "kind" && k != "name" && k != "length" && k != "loop" && k != "figure" && k != "curves" && k != "events")
             throw ContentFieldError("/" + k + ": unknown clip field");
     }
     auto clip = std::make_unique<AnimationClip>();
@@ -139,11 +139,21 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j) {
         if (!j["loop"].is_boolean()) throw ContentFieldError("/loop: expected true or false");
         clip->loop = j["loop"].get<bool>();
     }
+    // "figure" names the node a shared clip moves; a curve path "@" or "@/ArmL" starts there, so
+    // a level whose figure has another name overrides only the clip's "figure".
+    std::string figure;
+    if (j.contains("figure")) figure = Str(j, "figure", "");
     if (j.contains("curves")) {
         if (!j["curves"].is_array()) throw ContentFieldError("/curves: expected an array");
         for (size_t i = 0; i < j["curves"].size(); ++i) {
-            clip->curves.push_back(LoadCurve(j["curves"][i], "/curves/" + std::to_string(i)));
+            const std::string at = "/curves/" + std::to_string(i);
+            clip->curves.push_back(LoadCurve(j["curves"][i], at));
             clip->curves.back().jsonIndex = static_cast<int>(i);
+            std::string& path = clip->curves.back().path;
+            if (path == "@" || path.rfind("@/", 0) == 0) {
+                if (figure.empty()) throw ContentFieldError(at + "/path: '" + path + "' starts at the clip's figure, and the clip names none");
+                path = figure + path.substr(1);
+            }
         }
     }
     if (j.contains("events")) {

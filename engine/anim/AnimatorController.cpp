@@ -5,6 +5,7 @@
 
 #include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/AssetRef.h"
 
 namespace engine {
 namespace {
@@ -144,7 +145,10 @@ const char* AnimatorController::TypeName(AnimatorParameterType t) {
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, LoadContext& ctx) {
     if (!j.is_object()) throw ContentFieldError("/: expected an object");
-    OnlyKeys(j, "", {"kind", "parameters", "states", "transitions", "defaultState"}, "controller");
+    OnlyKeys(j, "", {"kind", "figure", "parameters", "states", "transitions", "defaultState"}, "controller");
+    // A controller's "figure" is handed to every clip it plays (see the clip's "figure").
+    std::string figure;
+    if (j.contains("figure")) figure = Str(j, "figure", "");
     auto c = std::make_unique<AnimatorController>();
     auto arr = [&](const char* key) -> const Json& {
         static const Json empty = Json::array();
@@ -173,8 +177,17 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             const Json& cj = s["clip"];
             std::string path;
             if (cj.is_string()) path = cj.get<std::string>();
-            else if (cj.is_object() && cj.contains("asset") && cj["asset"].is_string()) path = cj["asset"].get<std::string>();
-            else throw ContentFieldError(at + "/clip: expected a clip path or {\"asset\": path}, got " + JsonExcerpt(cj));
+            else if (cj.is_object() && cj.contains("asset") && cj["asset"].is_string()) {
+                try {
+                    path = AssetRefPath(cj);
+                } catch (const ContentFieldError& e) { throw ContentFieldError(at + "/clip" + e.what()); }
+            } else throw ContentFieldError(at + "/clip: expected a clip path or {\"asset\": path}, got " + JsonExcerpt(cj));
+            if (!figure.empty()) {
+                Json ref = AssetRefOf(path);
+                if (!ref.contains("overrides")) ref["overrides"] = Json::array();
+                ref["overrides"].push_back({{"path", "figure"}, {"value", figure}});
+                path = AssetRefPath(ref);
+            }
             try {
                 st.clip = Ref<AnimationClip>(ctx.LoadAsset<AnimationClip>(path));
             } catch (const ContentFieldError& e) { throw ContentFieldError(at + "/clip: " + e.what()); }

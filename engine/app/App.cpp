@@ -13,16 +13,21 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef __EMSCRIPTEN__
+// Authoring and live reload stay on the desktop.
 #include "engine/app/AuthoringRun.h"
 #include "engine/app/ContentWatcher.h"
+#endif
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentSchema.h"
+#include "engine/content/FailedEntries.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/DebugSwitches.h"
 #include "engine/core/Log.h"
 #include "engine/platform/events/EventLog.h"
 #include "engine/platform/events/EventUploader.h"
+#include "engine/platform/http/CollectorUrl.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/platform/savedir/SaveDir.h"
 #include "engine/platform/savedir/SaveDirLock.h"
@@ -60,6 +65,13 @@ void InstallStopSignals() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+// Runs that are not a game (checks, authoring) stop at a signal as any tool does.
+void DefaultStopSignals() {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    if (g_stopSignal != 0) std::raise(g_stopSignal);
 }
 
 int Fail(int code, const std::string& line) {
@@ -127,6 +139,18 @@ private:
     std::filesystem::path path_;
 };
 
+// The content folder: --content as given; else ./content, or else the one of the source tree
+// the program was built in (build/<preset>/tapstory), so a run from inside content/ finds it.
+std::string FindContentDir(const CommandLine& cl) {
+    std::error_code ec;
+    if (cl.contentDirGiven || std::filesystem::is_directory(cl.contentDir, ec)) return cl.contentDir;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return cl.contentDir;
+    for (const auto& up : {exe.parent_path() / "content", exe.parent_path().parent_path().parent_path() / "content"})
+        if (std::filesystem::is_directory(up / "levels", ec) || std::filesystem::is_regular_file(up / "project.json", ec)) return up.string();
+    return cl.contentDir;
+}
+
 bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -159,12 +183,16 @@ int FindProjectScene(const std::string& nameOrIndex, std::string& why) {
 }
 
 int RunApp(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Static, so that nothing here needs unwinding: the web build's frame loop leaves RunApp's
+    // frame in place on the stack only while every caller above it holds nothing to destroy.
+    static std::vector<std::string> args;
+    args.assign(argv + std::min(argc, 1), argv + argc);
     return RunApp(args);
 }
 
 int RunApp(const std::vector<std::string>& args) {
+    // First of all: a stop asked for while the run is still starting ends it cleanly too.
+    InstallStopSignals();
     CommandLine cl;
     try {
         cl = CommandLine::Parse(args);
@@ -177,15 +205,23 @@ int RunApp(const std::vector<std::string>& args) {
         return 0;
     }
     auto& hooks = AppHooks::Get();
+    if (cl.printSchema || cl.checkContent || !cl.edit.empty()) DefaultStopSignals();
     if (cl.printSchema) {
-        // Made from the registered script types alone: no content folder is read.
+        // Made from the registered script types, and from the content folder's templates (the
+        // node paths an override may name) when there is one.
+        const std::string dir = FindContentDir(cl);
+        if (std::filesystem::is_directory(dir)) AssetDatabase::SetRoot(dir);
         Engine engine({.fixedFrameTime = 1.0 / 60.0});
         std::fputs((ContentSchema::Generate().dump(2) + "\n").c_str(), stdout);
         return 0;
     }
-    if (!std::filesystem::is_directory(cl.contentDir)) return Fail(2, "content directory '" + cl.contentDir + "' not found");
-    AssetDatabase::SetRoot(cl.contentDir);
+    const std::string contentDir = FindContentDir(cl);
+    if (!std::filesystem::is_directory(contentDir)) return Fail(2, "content directory '" + contentDir + "' not found");
+    AssetDatabase::SetRoot(contentDir);
+#ifndef __EMSCRIPTEN__
     if (!cl.edit.empty()) return AuthoringRun::Run(cl);
+    if (cl.newLevel) return AuthoringRun::NewLevel(cl);
+#endif
 
     try {
         if (cl.checkContent) {
@@ -262,6 +298,10 @@ int RunApp(const std::vector<std::string>& args) {
                     Log::WarningF("events: the setting {} is not an http or https URL; no collector", EventLog::kUrlSetting);
                     url.clear();
                 }
+                if (std::string why = CollectorUrl::CleartextSecret(url); !url.empty() && !why.empty()) {
+                    Log::ErrorF("events: the setting {} is refused: {}; no collector", EventLog::kUrlSetting, why);
+                    url.clear();
+                }
             }
             if (!url.empty()) {
                 Log::InfoF("events: sending to the collector at {}", EventUploader::HostOf(url));
@@ -278,20 +318,29 @@ int RunApp(const std::vector<std::string>& args) {
                 first = FindProjectScene(cl.scene, why);
                 if (first < 0) return Fail(2, why);
             }
-            engine.LoadScene(first);
+            {
+                // What this run will play is loaded with its scene: a part of it that fails ends
+                // the start now, rather than leaving the game waiting for a level it cannot build.
+                FailedEntries failed;
+                engine.LoadScene(first);
+                if (!failed.lines().empty()) return PrintContentErrors(OnePerProblem(failed.lines()));
+            }
             for (auto& f : hooks.onStarted) f(engine, cl);
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
 
+#ifndef __EMSCRIPTEN__
         std::unique_ptr<ContentWatcher> watcher;
         if (cl.watch) {
-            watcher = std::make_unique<ContentWatcher>(cl.contentDir);
+            watcher = std::make_unique<ContentWatcher>(contentDir);
             if (!watcher->ok()) return Fail(1, "--watch: " + watcher->error());
-            Log::Info("--watch: watching " + cl.contentDir + " for changes");
+            Log::Info("--watch: watching " + contentDir + " for changes");
         }
-        InstallStopSignals();
+#endif
         auto shouldStop = [&]() {
             if (g_stopSignal != 0) return true;
+#ifndef __EMSCRIPTEN__
             if (watcher) watcher->Update(engine);
+#endif
             if (engine.quitRequested()) return true;
             if (cl.frames && engine.time().frameCount >= static_cast<uint64_t>(*cl.frames)) return true;
             if (cl.seconds && engine.time().time + 1e-9 >= *cl.seconds) return true;
@@ -315,12 +364,18 @@ int RunApp(const std::vector<std::string>& args) {
             if (!cl.screenshot.empty() && pictures && hooks.screenshot && !hooks.screenshot(cl.screenshot))
                 Log::Error("could not write the screenshot " + cl.screenshot);
         }
-        if (g_stopSignal != 0) Log::InfoF("stopped by {}; progress is saved", g_stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const int stopSignal = g_stopSignal;
         engine.DeliverQuit();
         SettingsStore& store = SettingsStore::Current();
-        if (!store.Commit() && store.SavingFails() && code == 0)
-            return Fail(1, fmt::format("progress since the last save could not be saved to {}: {}", store.FilePath().string(),
-                                       store.LastCommitError()));
+        const bool saved = store.CommitNow() || !store.HasUnsavedChanges();
+        if (stopSignal != 0)
+            Log::InfoF("stopped by {}; {}", stopSignal == SIGTERM ? "SIGTERM" : "SIGINT",
+                       saved ? "progress is saved" : "progress could not be saved");
+        if (!saved && code == 0) {
+            const std::string where = store.FilePath().empty() ? std::string("a save folder") : store.FilePath().string();
+            return Fail(1, fmt::format("{} could not be saved to {}: {}", store.NeverSaved() ? "the progress of this run" : "progress since the last save",
+                                       where, store.LastCommitError()));
+        }
         return code;
     } catch (const ContentError& e) { return PrintContentErrors(e.lines()); } catch (const std::exception& e) {
         return Fail(1, e.what());

@@ -1,9 +1,12 @@
 #include "engine/app/AuthoringRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/app/CommandLine.h"
 #include "engine/content/AssetDatabase.h"
@@ -124,11 +127,17 @@ int AuthoringRun::Run(const CommandLine& cl) {
         const CommandDesc* command = nullptr;
         Script* script = Resolve(roots, t, &command, why);
         if (!script) return Fail(2, file + ": " + why);
+        const std::string name = t.nodePath + ":" + t.scriptType + "." + t.command;
+        // Commands report what went wrong in the log as well as by throwing; either way the
+        // file is left as it was.
+        LogCapture log;
         try {
             command->call(*script);
         } catch (const std::exception& e) {
-            return Fail(1, file + ": " + t.nodePath + ":" + t.scriptType + "." + t.command + " failed: " + e.what());
+            return Fail(1, file + ": " + name + " failed: " + e.what());
         }
+        for (auto& line : log.Lines())
+            if (line.level == LogLevel::Error) return Fail(1, file + ": " + name + " failed: " + line.text + "; nothing was saved");
         Log::Info("ran " + t.nodePath + ":" + t.scriptType + "." + t.command);
     }
 
@@ -155,6 +164,179 @@ int AuthoringRun::Run(const CommandLine& cl) {
         if (ec) return Fail(1, "cannot replace " + full.string() + ": " + ec.message());
         Log::Info("saved " + file);
     }
+    return 0;
+}
+
+size_t AuthoringRun::ListEnd(const std::string& text, const std::string& key, std::string& indent, std::vector<std::string>& entries) {
+    const std::string quoted = "\"" + key + "\"";
+    size_t at = text.find(quoted);
+    if (at == std::string::npos || text.find(quoted, at + 1) != std::string::npos) return std::string::npos;
+    size_t open = text.find_first_not_of(" \n\r\t:", at + quoted.size());
+    if (open == std::string::npos || text[open] != '[') return std::string::npos;
+    // To the matching bracket, skipping strings; the last entry runs from the last comma of
+    // this list (or its opening bracket) to the last character before the closing one.
+    int depth = 0;
+    bool inString = false;
+    size_t afterComma = open + 1, lastChar = std::string::npos;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            lastChar = i;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c == '[' || c == '{') ++depth;
+        if (c == ']' || c == '}') {
+            if (--depth == 0) {
+                if (lastChar == std::string::npos || lastChar <= open) return std::string::npos;  // an empty list
+                size_t start = text.find_first_not_of(" \n\r\t", afterComma);
+                size_t lineStart = text.rfind('\n', start);
+                lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+                indent = text.substr(lineStart, start - lineStart);
+                if (indent.find_first_not_of(' ') != std::string::npos) indent.clear();  // entries on one line
+                entries.push_back(text.substr(start, lastChar + 1 - start));
+                return lastChar + 1;
+            }
+        }
+        if (c == ',' && depth == 1) {
+            size_t start = text.find_first_not_of(" \n\r\t", afterComma);
+            entries.push_back(text.substr(start, lastChar + 1 - start));
+            afterComma = i + 1;
+        }
+        else if (!blank && i != open) lastChar = i;
+    }
+    return std::string::npos;
+}
+
+namespace {
+// Every {"node": "Old/..."} of a level's tree, renamed to the new root.
+void RenameRoot(OrderedJson& j, const std::string& from, const std::string& to) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "node" && it.value().is_string()) {
+                std::string p = it.value().get<std::string>();
+                if (p == from || p.rfind(from + "/", 0) == 0) it.value() = to + p.substr(from.size());
+            } else {
+                RenameRoot(it.value(), from, to);
+            }
+        }
+    } else if (j.is_array()) {
+        for (auto& e : j) RenameRoot(e, from, to);
+    }
+}
+
+bool WriteWhole(const std::filesystem::path& full, const std::string& text, std::string& why) {
+    std::filesystem::path tmp = full;
+    tmp += ".saving";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << text;
+        if (!f.flush()) {
+            why = "cannot write " + tmp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, full, ec);
+    if (ec) why = "cannot replace " + full.string() + ": " + ec.message();
+    return !ec;
+}
+}  // namespace
+
+int AuthoringRun::NewLevel(const CommandLine& cl) {
+    Engine engine({.fixedFrameTime = 1.0 / 60.0, .editMode = true});
+    std::string sceneFile;
+    Json levels;
+    try {
+        Json project = AssetDatabase::ReadJson("project.json");
+        if (!project.contains("scenes") || !project["scenes"].is_array() || project["scenes"].empty() || !project["scenes"][0].is_string())
+            return Fail(2, "project.json: /scenes: no game scene to hold the level catalogue");
+        sceneFile = project["scenes"][0].get<std::string>();
+        Json scene = AssetDatabase::ReadJson(sceneFile);
+        std::function<void(const Json&)> find = [&](const Json& n) {
+            if (!n.is_object()) return;
+            if (n.contains("scripts") && n["scripts"].is_array())
+                for (auto& s : n["scripts"])
+                    if (s.is_object() && s.value("type", std::string()) == "EditorDatabase" && s.contains("fields") && s["fields"].contains("levelDatas"))
+                        levels = s["fields"]["levelDatas"];
+            if (n.contains("children") && n["children"].is_array())
+                for (auto& c : n["children"]) find(c);
+        };
+        if (scene.contains("roots") && scene["roots"].is_array())
+            for (auto& r : scene["roots"]) find(r);
+    } catch (const ContentError& e) {
+        for (auto& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
+        return 2;
+    }
+    if (!levels.is_array() || levels.empty()) return Fail(2, sceneFile + ": no EditorDatabase.levelDatas lists a level to start from");
+    const int count = static_cast<int>(levels.size());
+    const int from = cl.newLevelFrom ? cl.newLevelFrom : count;
+    if (from < 1 || from > count) return Fail(2, "--from " + std::to_string(from) + ": the catalogue has levels 1 to " + std::to_string(count));
+    const Json& entry = levels[static_cast<size_t>(from - 1)];
+    if (!entry.is_object() || !entry.contains("asset") || !entry["asset"].is_string())
+        return Fail(2, sceneFile + ": catalogue entry " + std::to_string(from) + " names no level file");
+    const std::string source = entry["asset"].get<std::string>();
+    int k = count + 1;
+    std::error_code ec;
+    while (std::filesystem::exists(AssetDatabase::Root() / ("levels/level" + std::to_string(k) + ".json"), ec)) ++k;
+    const std::string file = "levels/level" + std::to_string(k) + ".json", name = "Level" + std::to_string(k);
+
+    // The story of the source level under the new name; every reference inside follows it.
+    OrderedJson level;
+    try {
+        std::ifstream in(AssetDatabase::Root() / source);
+        std::stringstream text;
+        text << in.rdbuf();
+        level = OrderedJson::parse(text.str());
+    } catch (const std::exception& e) { return Fail(2, source + ": cannot read the level to start from: " + e.what()); }
+    if (!level.is_object() || !level.contains("root") || !level["root"].is_object()) return Fail(2, source + ": /root: not a level template");
+    const std::string oldName = level["root"].value("name", std::string());
+    level["root"]["name"] = name;
+    if (!oldName.empty()) RenameRoot(level["root"], oldName, name);
+
+    // The catalogue's two lists in one edit of the scene file, the rest of it untouched.
+    std::string sceneText;
+    {
+        std::ifstream in(AssetDatabase::Root() / sceneFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        sceneText = text.str();
+    }
+    std::string levelIndent, bgIndent;
+    std::vector<std::string> levelEntries, bgEntries;
+    size_t levelsEnd = ListEnd(sceneText, "levelDatas", levelIndent, levelEntries);
+    size_t bgEnd = ListEnd(sceneText, "backgroundColors", bgIndent, bgEntries);
+    if (levelsEnd == std::string::npos || bgEnd == std::string::npos)
+        return Fail(2, sceneFile + ": cannot find the catalogue's levelDatas and backgroundColors lists to add the level to");
+    // The new level takes its source's background (the last one when the list is short), copied
+    // as it is written.
+    const std::string background = bgEntries[std::min(bgEntries.size(), static_cast<size_t>(from)) - 1];
+    auto item = [](const std::string& indent, const std::string& value) { return indent.empty() ? ", " + value : ",\n" + indent + value; };
+    const std::string levelItem = item(levelIndent, "{\"asset\": \"" + file + "\"}"), bgItem = item(bgIndent, background);
+    if (levelsEnd < bgEnd) {
+        sceneText.insert(bgEnd, bgItem);
+        sceneText.insert(levelsEnd, levelItem);
+    } else {
+        sceneText.insert(levelsEnd, levelItem);
+        sceneText.insert(bgEnd, bgItem);
+    }
+
+    std::string why;
+    if (!WriteWhole(AssetDatabase::Root() / file, SceneSaver::Format(level), why)) return Fail(1, why);
+    if (!WriteWhole(AssetDatabase::Root() / sceneFile, sceneText, why)) {
+        std::filesystem::remove(AssetDatabase::Root() / file, ec);
+        return Fail(1, why);
+    }
+    const std::string n = std::to_string(count + 1);
+    std::printf("%s\n", (AssetDatabase::Root() / file).string().c_str());
+    std::printf("  level %s of the catalogue, from the story of level %d (%s); listed in %s\n", n.c_str(), from, source.c_str(),
+                sceneFile.c_str());
+    std::printf("  check it:    ./play.sh --check-content\n");
+    std::printf("  play it:     ./play.sh --headless --autoplay --levels 1 --level %s --screenshots /tmp/level%d\n", n.c_str(), k);
+    std::printf("  edit it:     ./play.sh --level %s --reload\n", n.c_str());
     return 0;
 }
 

@@ -30,6 +30,16 @@ public:
     // The script and command a target names among these roots; null with the reason when the
     // path, the script or the command is missing.
     static Script* Resolve(const std::vector<Node*>& roots, const Target& t, const CommandDesc** command, std::string& why);
+
+    // `--new-level [--from N]`: writes levels/levelK.json (K the next free number) from the story
+    // of catalogue level N (default the last), lists it in the catalogue's levelDatas and
+    // backgroundColors (N's background) in one edit of the scene file, and prints the file's
+    // path and the commands to check and preview it.
+    static int NewLevel(const CommandLine& cl);
+    // The position just past the last entry of the list written after "key" in a JSON text (a
+    // key that appears once; npos otherwise or for an empty list), with the entries' text and
+    // the last one's indentation (empty when the entries share a line).
+    static size_t ListEnd(const std::string& text, const std::string& key, std::string& indent, std::vector<std::string>& entries);
 };
 
 }  // namespace engine

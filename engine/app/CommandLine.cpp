@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/platform/http/CollectorUrl.h"
 #include "engine/platform/http/HttpClient.h"
 
 namespace engine {
@@ -61,10 +62,12 @@ const char* CommandLine::Usage() {
            "  --scene NAME|INDEX    start this scene of the project instead of scene 0\n"
            "  --level N             start at catalogue level N on a temporary save (unless --save-dir)\n"
            "  --screenshots DIR     a picture at each change of game state or panel\n"
-           "  --watch               reload content files when they change\n"
+           "  --watch, --reload     reload content files when they change\n"
            "  --edit FILE           load a scene or template in edit mode (no play)\n"
            "  --run 'Node/Path:Script.Command'   run an authoring command (repeatable, with --edit)\n"
            "  --save                write the --edit file back after the commands\n"
+           "  --format FILE         write a scene or template back in the saver's layout\n"
+           "  --new-level [--from N]   write levels/levelK.json from level N's story (default: the last) and list it\n"
            "  --ads none|test       advert provider: none (no advert is ever ready) or a test advert\n"
            "  --events-url URL      send the event log to this collector (http or https; also the setting eventsUrl)\n"
            "  --help                this text\n";
@@ -85,7 +88,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         else if (a == "--fixed-dt") c.fixedDt = Seconds(a, value(), kMinFixedDt, kMaxFixedDt);
         else if (a == "--seed") c.seed = Number<unsigned long long>(a, value());
         else if (a == "--save-dir") c.saveDir = value();
-        else if (a == "--content") c.contentDir = value();
+        else if (a == "--content") {
+            c.contentDir = value();
+            c.contentDirGiven = true;
+        }
         else if (a == "--screenshot") c.screenshot = value();
         else if (a == "--autoplay") c.autoplay = true;
         else if (a == "--levels") {
@@ -115,8 +121,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (a == "--level") {
             c.level = Number<int>(a, value(), 1);
         } else if (a == "--screenshots") c.screenshotsDir = value();
-        else if (a == "--watch") c.watch = true;
+        else if (a == "--watch" || a == "--reload") c.watch = true;
         else if (a == "--edit") c.edit = value();
+        else if (a == "--format") {
+            // The saver's own layout: load and save back, with no command.
+            c.edit = value();
+            c.save = true;
+        } else if (a == "--new-level") c.newLevel = true;
+        else if (a == "--from") {
+            c.newLevelFrom = Number<int>(a, value(), 1);
+        }
         else if (a == "--run") c.runCommands.push_back(value());
         else if (a == "--save") c.save = true;
         else if (a == "--ads") {
@@ -126,10 +140,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             c.eventsUrl = value();
             // The URL may carry a password: the message names the flag, not the value.
             if (!HttpClient::IsHttpUrl(c.eventsUrl)) throw std::invalid_argument("--events-url expects an http or https URL");
+            if (std::string why = CollectorUrl::CleartextSecret(c.eventsUrl); !why.empty())
+                throw std::invalid_argument("--events-url is refused: " + why);
         } else if (a == "--help" || a == "-h") c.help = true;
         else throw std::invalid_argument("unknown flag '" + a + "'");
     }
     if (c.edit.empty() && (!c.runCommands.empty() || c.save)) throw std::invalid_argument("--run and --save need --edit FILE");
+    if (c.newLevelFrom && !c.newLevel) throw std::invalid_argument("--from goes with --new-level");
     return c;
 }
 

@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<unsigned long long> seed;
     std::string saveDir;
     std::string contentDir = "content";
+    bool contentDirGiven = false;  // --content named it; else it is looked for beside the program too
     std::string screenshot;
     bool autoplay = false;
     std::optional<int> levels;
@@ -38,6 +39,9 @@ struct CommandLine {
     std::string edit;
     std::vector<std::string> runCommands;  // 'Node/Path:Script.Command', in order
     bool save = false;
+    // Authoring: a new level file from the story of catalogue level `newLevelFrom` (0: the last).
+    bool newLevel = false;
+    int newLevelFrom = 0;
     // The advert provider: "none" (nothing is ever ready) or "test" (a test advert on screen).
     std::string ads = "none";
     // A collector the event log is sent to; empty: the stored setting "eventsUrl", else none.

@@ -95,7 +95,7 @@ ContentWatcher::Result ContentWatcher::Reload(Engine& engine, const std::vector<
             Json j = AssetDatabase::ReadJson(f);
             if (j.is_object() && j.contains("kind") && j["kind"] != "scene") db.Load(f);
         }
-        engine.LoadSceneNow(index < 0 ? 0 : index);
+        if (!InPlaceReload() || !InPlaceReload()(engine, r.assets)) engine.LoadSceneNow(index < 0 ? 0 : index);
     } catch (const ContentError& e) {
         db.AbortReload();
         r.errors = e.lines();
@@ -117,5 +117,10 @@ ContentWatcher::Result ContentWatcher::Reload(Engine& engine, const std::vector<
 }
 
 ContentWatcher::Result ContentWatcher::Update(Engine& engine) { return Reload(engine, Poll()); }
+
+ContentWatcher::InPlace& ContentWatcher::InPlaceReload() {
+    static InPlace handler;
+    return handler;
+}
 
 }  // namespace engine

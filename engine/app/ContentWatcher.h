@@ -9,6 +9,7 @@
 // the old content running: each error goes to the log (the window shows it) and the watcher
 // waits for the next change.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     static Result Reload(Engine& engine, const std::vector<std::string>& changed);
     // Poll, then Reload when anything changed.
     Result Update(Engine& engine);
+
+    // A game may apply some reloads in place instead of rebuilding the whole scene (a level file
+    // saved while its level waits for the first tap): called with the assets read again, after
+    // they loaded; true when it took them. Set once, before the first reload.
+    using InPlace = std::function<bool(Engine&, const std::vector<std::string>& assets)>;
+    static InPlace& InPlaceReload();
 
 private:
     void WatchTree(const std::filesystem::path& dir);

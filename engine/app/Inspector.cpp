@@ -58,6 +58,9 @@ private:
 
 }  // namespace
 
+// What the content watcher logs when changed files loaded and replaced the running content.
+constexpr const char* kReloadedLine = "--watch: reloaded ";
+
 Inspector::Inspector() = default;
 
 void Inspector::SetOpen(bool open) {
@@ -78,6 +81,8 @@ void Inspector::CollectLog() {
     auto& lines = capture_.Lines();
     if (lines.empty()) return;
     for (auto& l : lines) {
+        // Content that loads again after a reload takes the old error's badge with it.
+        if (l.level == LogLevel::Info && l.text.rfind(kReloadedLine, 0) == 0) badge_.clear();
         if (l.level == LogLevel::Error && !open_ && badge_.empty()) {
             std::string first = Log::StripTags(l.text);
             badge_ = first.substr(0, first.find('\n'));
@@ -235,33 +240,34 @@ void Inspector::DrawScript(Script& s, int index) {
         void* a = f.address ? f.address(s) : nullptr;
         const char* label = f.name.c_str();
         bool simple = a != nullptr;
+        bool edited = false;
         switch (f.kind) {
             case FieldKind::Bool:
-                if (a) ImGui::Checkbox(label, static_cast<bool*>(a));
+                if (a) edited = ImGui::Checkbox(label, static_cast<bool*>(a));
                 break;
             case FieldKind::Int:
-                if (a) ImGui::DragInt(label, static_cast<int*>(a));
+                if (a) edited = ImGui::DragInt(label, static_cast<int*>(a));
                 break;
             case FieldKind::Float:
-                if (a) ImGui::DragFloat(label, static_cast<float*>(a), 0.01f);
+                if (a) edited = ImGui::DragFloat(label, static_cast<float*>(a), 0.01f);
                 break;
             case FieldKind::Double:
-                if (a) ImGui::InputDouble(label, static_cast<double*>(a));
+                if (a) edited = ImGui::InputDouble(label, static_cast<double*>(a));
                 break;
             case FieldKind::String:
-                if (a) ImGui::InputText(label, static_cast<std::string*>(a));
+                if (a) edited = ImGui::InputText(label, static_cast<std::string*>(a));
                 break;
             case FieldKind::Vec2:
-                if (a) ImGui::DragFloat2(label, static_cast<float*>(a), 0.01f);
+                if (a) edited = ImGui::DragFloat2(label, static_cast<float*>(a), 0.01f);
                 break;
             case FieldKind::Vec3:
-                if (a) ImGui::DragFloat3(label, static_cast<float*>(a), 0.01f);
+                if (a) edited = ImGui::DragFloat3(label, static_cast<float*>(a), 0.01f);
                 break;
             case FieldKind::Vec4:
-                if (a) ImGui::DragFloat4(label, static_cast<float*>(a), 0.01f);
+                if (a) edited = ImGui::DragFloat4(label, static_cast<float*>(a), 0.01f);
                 break;
             case FieldKind::Color:
-                if (a) ImGui::ColorEdit4(label, static_cast<float*>(a), ImGuiColorEditFlags_Float);
+                if (a) edited = ImGui::ColorEdit4(label, static_cast<float*>(a), ImGuiColorEditFlags_Float);
                 break;
             default:
                 simple = false;
@@ -281,9 +287,11 @@ void Inspector::DrawScript(Script& s, int index) {
                 try {
                     LiveLoadContext ctx(Engine::Current());
                     f.load(s, Json::parse(text), ctx);
+                    edited = true;
                 } catch (const std::exception& ex) { Log::Error(key + ": " + ex.what()); }
             }
         }
+        if (edited) s.OnFieldsEdited();
         Remember(t.name + "." + f.name);
         ImGui::PopID();
     }

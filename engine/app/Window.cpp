@@ -13,6 +13,7 @@
 #include "engine/app/Headless.h"
 #include "engine/app/ImGuiLayer.h"
 #include "engine/app/Inspector.h"
+#include "engine/app/PictureWatch.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/input/Input.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/savedir/SaveDir.h"
 #include "engine/render/FrameTimeOverlay.h"
 #include "engine/render/GlDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
 
 namespace engine {
@@ -187,9 +189,19 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
     bool imguiFailed = false;
     auto last = std::chrono::steady_clock::now();
     float lastDt = 1.0f / 60.0f;
+    // At rest (nothing moved, no input, no routine running each frame) the renderer draws
+    // nothing new: the game goes on at the frame rate, the picture on screen stays.
+    PictureWatch watch;
+    bool busy = true;
+    int framesRun = 0, framesDrawn = 0;  // `--debug Window`: counted over 5 s
+    auto countFrom = std::chrono::steady_clock::now();
+    RenderSystem* renderer = RenderSystem::Current();
+    if (renderer) renderer->drawFilter = [&] { return watch.ShouldDraw(engine, busy, std::chrono::steady_clock::now()); };
     while (!shouldStop()) {
         SDL_Event ev;
+        busy = !firstShown || overlay.visible || inspector.open() || saveShot || Input::GetMouseButton(0);
         while (SDL_PollEvent(&ev)) {
+            busy = true;
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F1) {
                 inspector.Toggle();
                 continue;
@@ -263,12 +275,29 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         engine.RunFrame();
         for (auto& f : AppHooks::Get().afterFrame) f(engine, cl);
         auto now = std::chrono::steady_clock::now();
+        if (g_debug) {
+            ++framesRun;
+            if (renderer && renderer->drewLastFrame()) ++framesDrawn;
+            if (now - countFrom >= std::chrono::seconds(5)) {
+                Log::InfoF("Window: {} frames run, {} drawn in {:.1f} s", framesRun, framesDrawn,
+                           std::chrono::duration<double>(now - countFrom).count());
+                framesRun = framesDrawn = 0;
+                countFrom = now;
+            }
+        }
         overlay.Add(std::chrono::duration<double, std::milli>(now - last).count());
         lastDt = std::chrono::duration<float>(now - last).count();
         last = now;
         inspector.CollectLog();
         if (GlDevice::suspended()) {
             SDL_Delay(16);  // nothing to show; don't spin
+            continue;
+        }
+        if (renderer && !renderer->drewLastFrame() && !saveShot) {
+            // Nothing new to show: wait for input or the next frame's time, on a timer.
+            auto wait = pacer.Wait(std::chrono::steady_clock::now());
+            const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
             continue;
         }
         if (saveShot) {
@@ -302,6 +331,7 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
                        contextMs);
         firstShown = true;
     }
+    if (renderer) renderer->drawFilter = nullptr;
     if (!cl.screenshot.empty()) {
         std::string error;
         if (!Screenshot::Save(cl.screenshot, &error)) Log::Error("could not write the screenshot " + cl.screenshot + ": " + error);

@@ -1,4 +1,5 @@
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentFile.h"
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -7,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/AssetRef.h"
+#include "engine/content/FieldTraits.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -133,9 +136,35 @@ bool AssetDatabase::DestroyRuntime(Asset* a) {
     return true;
 }
 
+std::filesystem::path ContentFile::Checked(const std::string& path) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& reason) { return ContentError({path + ": /: " + reason}); };
+    if (path.empty()) throw refuse("an empty path");
+    if (fs::path(path).is_absolute()) throw refuse("an absolute path; content paths are relative to the content folder");
+    std::error_code ec;
+    const fs::path full = AssetDatabase::Root() / path;
+    const fs::path real = fs::canonical(full, ec);
+    if (ec) throw refuse("file not found or unreadable (content root " + AssetDatabase::Root().string() + ")");
+    const fs::path root = fs::canonical(AssetDatabase::Root(), ec);
+    if (ec) throw refuse("the content root " + AssetDatabase::Root().string() + " cannot be resolved");
+    // Inside the root, component by component, after every link is followed.
+    auto r = root.begin(), f = real.begin();
+    for (; r != root.end() && f != real.end() && *r == *f; ++r, ++f) {}
+    if (r != root.end()) throw refuse("the path leads outside the content folder (to " + real.string() + ")");
+    const fs::file_status st = fs::status(real, ec);
+    if (fs::is_directory(st)) throw refuse("is a directory, not a file");
+    if (!fs::is_regular_file(st)) throw refuse("not a regular file (a device, pipe or socket is never read)");
+    const std::uintmax_t size = fs::file_size(real, ec);
+    if (ec) throw refuse("cannot read the file's size (" + ec.message() + ")");
+    if (size > kMaxBytes)
+        throw refuse(fmt::format("the file is {} bytes, over the limit of {} bytes ({} MiB) for a content file", size, kMaxBytes,
+                                 kMaxBytes >> 20));
+    return full;
+}
+
 Json AssetDatabase::ReadJson(const std::string& path) {
     if (g_db) g_db->NoteUse(path);
-    std::ifstream in(Root() / path);
+    std::ifstream in(ContentFile::Checked(path));
     if (!in) throw ContentError({path + ": /: file not found or unreadable (content root " + Root().string() + ")"});
     std::stringstream ss;
     ss << in.rdbuf();
@@ -167,7 +196,7 @@ Asset* AssetDatabase::Load(const std::string& path) {
         for (auto it = at; it != loading_.end(); ++it) chain += *it + " -> ";
         throw ContentError({path + ": /: the asset refers to itself through other assets: " + chain + path});
     }
-    if (size_t hash = path.find('#'); hash != std::string::npos) {
+    if (size_t hash = path.find('#'); hash != std::string::npos && hash < path.find('?')) {
         // A part of a file that holds several assets: loading the file makes every part.
         const std::string file = path.substr(0, hash), name = path.substr(hash + 1);
         Asset* whole = Load(file);
@@ -175,12 +204,24 @@ Asset* AssetDatabase::Load(const std::string& path) {
         if (!part) throw ContentError({file + ": /: the " + std::string(whole->AssetKind()) + " has no part named '" + name + "'"});
         return part;
     }
-    std::string ext = std::filesystem::path(path).extension().string();
+    const size_t query = path.find('?');
+    const std::string file = path.substr(0, query);
+    std::string ext = std::filesystem::path(file).extension().string();
     Json json;
     const Json* jp = nullptr;
     AssetLoaderFn* loader = nullptr;
+    if (query != std::string::npos && ext != ".json")
+        throw ContentError({file + ": /: only JSON assets take overrides"});
     if (ext == ".json") {
-        json = ReadJson(path);
+        json = ReadJson(file);
+        if (query != std::string::npos) {
+            users_[file].insert(path);  // a change to the base file reloads what derives from it
+            try {
+                json = ApplyAssetOverrides(std::move(json), ParseJson(path.substr(query + 1), file));
+            } catch (const ContentFieldError& e) {
+                throw ContentError({file + ": " + e.what() + " (an override of a reference to it)"});
+            }
+        }
         jp = &json;
         if (!json.is_object() || !json.contains("kind") || !json["kind"].is_string())
             throw ContentError({path + ": /kind: missing the asset kind"});
@@ -188,9 +229,9 @@ Asset* AssetDatabase::Load(const std::string& path) {
         if (it == Loaders().end()) throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
         loader = &it->second;
     } else {
+        ContentFile::Checked(path);
         auto it = Loaders().find(ext);
         if (it == Loaders().end()) throw ContentError({path + ": /: no loader for files of type '" + ext + "'"});
-        if (!std::filesystem::exists(Root() / path)) throw ContentError({path + ": /: file not found"});
         loader = &it->second;
     }
     loading_.push_back(path);
@@ -201,7 +242,7 @@ Asset* AssetDatabase::Load(const std::string& path) {
     } catch (const ContentFieldError& e) {
         loading_.pop_back();
         std::vector<std::string> lines = ctx.nested;
-        lines.push_back(path + ": " + e.what());
+        lines.push_back(file + ": " + e.what() + (query != std::string::npos ? " (with the overrides of a reference to it)" : ""));
         throw ContentError(lines);
     } catch (const ContentError&) {
         loading_.pop_back();
@@ -215,6 +256,96 @@ Asset* AssetDatabase::Load(const std::string& path) {
     Asset* raw = asset.get();
     assets_[path] = std::move(asset);
     return raw;
+}
+
+std::unique_ptr<Asset> ContentFile::Build(const std::string& path, const Json& json) {
+    if (!json.is_object() || !json.contains("kind") || !json["kind"].is_string()) throw ContentError({path + ": /kind: missing the asset kind"});
+    auto it = Loaders().find(json["kind"].get<std::string>());
+    if (it == Loaders().end()) throw ContentError({path + ": /kind: unknown asset kind '" + json["kind"].get<std::string>() + "'"});
+    AssetLoadContext ctx(path);
+    try {
+        return it->second(path, &json, ctx);
+    } catch (const ContentFieldError& e) {
+        std::vector<std::string> lines = ctx.nested;
+        lines.push_back(path + ": " + e.what());
+        throw ContentError(lines);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) { throw ContentError({path + ": /: " + e.what()}); }
+}
+
+std::string AssetRefPath(const Json& ref) {
+    if (!ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string())
+        throw ContentFieldError("expected {\"asset\": \"path\"} or null, got " + JsonExcerpt(ref));
+    std::string path = ref["asset"].get<std::string>();
+    if (!ref.contains("overrides")) return path;
+    const Json& o = ref["overrides"];
+    if (!o.is_array()) throw ContentFieldError("/overrides: expected a list of {\"path\": ..., \"value\": ...}");
+    for (size_t i = 0; i < o.size(); ++i)
+        if (!o[i].is_object() || !o[i].contains("path") || !o[i]["path"].is_string() || !o[i].contains("value") || o[i].size() != 2)
+            throw ContentFieldError("/overrides/" + std::to_string(i) + ": expected {\"path\": \"steps/to/value\", \"value\": ...}");
+    if (o.empty()) return path;
+    return path + "?" + o.dump();
+}
+
+Json AssetRefOf(const std::string& path) {
+    const size_t query = path.find('?');
+    if (query == std::string::npos) return Json{{"asset", path}};
+    Json overrides = Json::parse(path.substr(query + 1), nullptr, false);
+    return Json{{"asset", path.substr(0, query)}, {"overrides", overrides}};
+}
+
+Json ApplyAssetOverrides(Json base, const Json& overrides) {
+    for (size_t i = 0; i < overrides.size(); ++i) {
+        const std::string at = "/overrides/" + std::to_string(i) + "/path";
+        const std::string path = overrides[i].value("path", std::string());
+        Json* cur = &base;
+        size_t start = 0;
+        while (true) {
+            size_t slash = path.find('/', start);
+            const std::string step = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const bool last = slash == std::string::npos;
+            Json* next = nullptr;
+            if (cur->is_object()) {
+                if (cur->contains(step)) next = &(*cur)[step];
+                else if (last) next = &(*cur)[step];  // a value the file leaves to its default
+            } else if (cur->is_array()) {
+                bool index = !step.empty() && step.find_first_not_of("0123456789") == std::string::npos && step.size() < 7;
+                if (index && std::stoul(step) < cur->size()) next = &(*cur)[std::stoul(step)];
+                // An entry by its name, or by any key's text: "transitions/from=Finger_1".
+                const size_t eq = step.find('=');
+                const std::string key = eq == std::string::npos ? "name" : step.substr(0, eq);
+                const std::string want = eq == std::string::npos ? step : step.substr(eq + 1);
+                for (auto& e : *cur)
+                    if (!next && e.is_object() && e.contains(key) && e[key] == want) next = &e;
+            }
+            if (!next || step.empty())
+                throw ContentFieldError(at + ": '" + path + "' names nothing in the file (no '" + step + "')");
+            cur = next;
+            if (last) break;
+            start = slash + 1;
+        }
+        *cur = overrides[i]["value"];
+    }
+    return base;
+}
+
+Json FoldAssetOverrides(const Json& value) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (auto& e : value) out.push_back(FoldAssetOverrides(e));
+        return out;
+    }
+    if (!value.is_object()) return value;
+    if (value.contains("asset") && value.contains("overrides") && value["asset"].is_string()) {
+        Json out = value;
+        out.erase("overrides");
+        out["asset"] = AssetRefPath(value);
+        return out;
+    }
+    Json out = Json::object();
+    for (auto& [k, v] : value.items()) out[k] = FoldAssetOverrides(v);
+    return out;
 }
 
 std::set<std::string> AssetDatabase::Dependents(const std::vector<std::string>& files) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/content/AssetRef.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/core/TypeInfo.h"
 
@@ -164,7 +165,7 @@ Json SaveScriptRef(const Script* s, SaveContext& ctx) {
 
 Json SaveAssetRef(const Asset* a) {
     if (!a || a->assetPath.empty()) return nullptr;
-    return Json{{"asset", a->assetPath}};
+    return AssetRefOf(a->assetPath);
 }
 
 OpArg ParseOpArg(const Json& j, OpArgKind kind) {

@@ -1,4 +1,6 @@
 #include "engine/content/SceneLoader.h"
+#include "engine/content/FailedEntries.h"
+#include "engine/content/ProjectFile.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -10,6 +12,7 @@
 
 #include "engine/content/FieldTraits.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/AssetRef.h"
 #include "engine/content/NodeTemplate.h"
 #include "engine/content/SceneSaver.h"
 #include "engine/core/TypeInfo.h"
@@ -347,6 +350,13 @@ struct CheckSink {
     std::vector<std::string>* saved;
 };
 
+}  // namespace
+
+FailedEntries::FailedEntries() : saved_(g_checkSink) { g_checkSink = &lines_; }
+FailedEntries::~FailedEntries() { g_checkSink = saved_; }
+
+namespace {
+
 // A copy of a list of references in which every asset entry that fails to load is null; the
 // failures go to the log with the file, the JSON path and the asset's own error lines.
 Json WithoutFailedAssets(const Json& list, const std::string& file, const std::string& jp) {
@@ -356,7 +366,9 @@ Json WithoutFailedAssets(const Json& list, const std::string& file, const std::s
         if (!e.is_object() || !e.contains("asset") || !e["asset"].is_string()) continue;
         const std::string path = e["asset"].get<std::string>();
         try {
-            AssetDatabase::Current().Load(path);
+            AssetDatabase::Current().Load(AssetRefPath(e));
+        } catch (const ContentFieldError&) {
+            continue;  // the field's own loader reports a malformed reference
         } catch (const ContentError& err) {
             out[i] = nullptr;
             if (g_checkSink) {
@@ -395,11 +407,14 @@ void LoadFields(std::vector<PendingField>& pending, FileContext& ctx, std::vecto
             }
         }
         try {
-            if (p.field->failedAssetsLeaveEmpty && p.value->is_array()) {
-                p.field->load(*p.script, WithoutFailedAssets(*p.value, ctx.fileName(), p.jsonPath), ctx);
+            // References that change their asset by overrides load as the derived asset's path.
+            const Json folded = p.value->is_structured() ? FoldAssetOverrides(*p.value) : Json();
+            const Json& value = p.value->is_structured() ? folded : *p.value;
+            if (p.field->failedAssetsLeaveEmpty && value.is_array()) {
+                p.field->load(*p.script, WithoutFailedAssets(value, ctx.fileName(), p.jsonPath), ctx);
                 continue;
             }
-            p.field->load(*p.script, *p.value, ctx);
+            p.field->load(*p.script, value, ctx);
         } catch (const ContentFieldError& e) {
             errors.insert(errors.end(), ctx.nested.begin() + static_cast<long>(before), ctx.nested.end());
             if (!IntoFailedInstance(*p.value, failedInstances)) errors.push_back(where + e.what() + tail);
@@ -450,7 +465,18 @@ std::unique_ptr<Scene> SceneLoader::LoadSceneFile(const std::string& path, int b
 }
 
 std::vector<std::string> SceneLoader::InstallProject(const std::string& projectFile) {
-    Json j = AssetDatabase::ReadJson(projectFile);
+    std::vector<std::string> scenes = ProjectFile::Scenes(AssetDatabase::ReadJson(projectFile), projectFile);
+    Engine& e = Engine::Current();
+    e.sceneCount = static_cast<int>(scenes.size());
+    e.sceneBuilder = [scenes](int index) -> std::unique_ptr<Scene> {
+        if (index < 0 || index >= static_cast<int>(scenes.size()))
+            throw ContentError({"project.json: /scenes: no scene with index " + std::to_string(index)});
+        return LoadSceneFile(scenes[static_cast<size_t>(index)], index);
+    };
+    return scenes;
+}
+
+std::vector<std::string> ProjectFile::Scenes(const Json& j, const std::string& projectFile) {
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw ContentError({projectFile + ": /scenes: expected an array of scene files"});
     std::vector<std::string> scenes;
@@ -459,13 +485,6 @@ std::vector<std::string> SceneLoader::InstallProject(const std::string& projectF
         scenes.push_back(j["scenes"][i].get<std::string>());
     }
     if (scenes.empty()) throw ContentError({projectFile + ": /scenes: a project needs at least one scene"});
-    Engine& e = Engine::Current();
-    e.sceneCount = static_cast<int>(scenes.size());
-    e.sceneBuilder = [scenes](int index) -> std::unique_ptr<Scene> {
-        if (index < 0 || index >= static_cast<int>(scenes.size()))
-            throw ContentError({"project.json: /scenes: no scene with index " + std::to_string(index)});
-        return LoadSceneFile(scenes[static_cast<size_t>(index)], index);
-    };
     return scenes;
 }
 

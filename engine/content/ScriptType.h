@@ -168,6 +168,7 @@ TypeInfo& DefineType(const char* name, const TypeInfo* base) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->base = base;
+    info->hooks = OverriddenHooks<T>();
     if (base) {
         info->fields = base->fields;
         info->ops = base->ops;

@@ -96,24 +96,118 @@ void Engine::StepClock() {
 }
 
 template <typename Hook>
-void Engine::RunHook(Hook hook, const char* what) {
-    size_t n = scripts_.size();  // snapshot: scripts added during the phase wait for the next frame
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (!s || !s->started_ || !s->enabled_ || !s->node_->activeInHierarchy_) continue;
+void Engine::RunHook(int list, Hook hook, const char* what) {
+    // Scripts that join during the walk and come later in the order run in this walk, as those
+    // that leave before their turn do not: the same as checking each script's state in turn.
+    auto& hl = hooks_[list];
+    for (size_t i = 0; i < hl.size(); ++i) {
+        Script* s = hl[i].script;
+        if (!s) continue;
+        const uint64_t seq = hl[i].seq, inserts = hookInserts_[list];
         Guard(s, what, [&] { (s->*hook)(); });
+        if (hookInserts_[list] != inserts)  // entries moved: find our place again
+            i = static_cast<size_t>(std::lower_bound(hl.begin(), hl.end(), seq, [](const HookEntry& e, uint64_t q) { return e.seq < q; }) -
+                                    hl.begin());
     }
 }
 
 void Engine::RunStart() {
-    size_t n = scripts_.size();
+    // Creation order, as the frame's other walks; what joins during the walk was created or
+    // enabled in this frame and waits for the next one.
+    size_t w = 0;
+    for (Script* s : pendingStart_)
+        if (s) pendingStart_[w++] = s;
+    pendingStart_.resize(w);
+    std::sort(pendingStart_.begin(), pendingStart_.end(), [](const Script* a, const Script* b) { return a->seq_ < b->seq_; });
+    for (size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->pendingSlot_ = i;
+    const size_t n = pendingStart_.size();
     for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (!s || s->started_ || !s->created_ || !s->enabled_ || !s->node_->activeInHierarchy_) continue;
+        Script* s = pendingStart_[i];
+        if (!s) continue;
+        if (s->started_ || !s->created_ || !s->enabled_ || !s->node_->activeInHierarchy_) {
+            // Enabling or activating lists it again.
+            pendingStart_[i] = nullptr;
+            s->inPending_ = false;
+            continue;
+        }
         if (s->eligibleFrame_ >= time_.frameCount) continue;
+        pendingStart_[i] = nullptr;
+        s->inPending_ = false;
         s->started_ = true;
+        SyncLists(*s);
         Guard(s, "OnStart", [&] { s->OnStart(); });
     }
+    w = 0;
+    for (Script* s : pendingStart_)
+        if (s) {
+            s->pendingSlot_ = w;
+            pendingStart_[w++] = s;
+        }
+    pendingStart_.resize(w);
+}
+
+void Engine::AddToHook(int list, Script& s) {
+    auto& hl = hooks_[list];
+    auto it = std::lower_bound(hl.begin(), hl.end(), s.seq_, [](const HookEntry& e, uint64_t q) { return e.seq < q; });
+    if (it != hl.end() && it->seq == s.seq_) {
+        it->script = &s;  // its old place, not yet closed
+        return;
+    }
+    hl.insert(it, HookEntry{s.seq_, &s});
+    ++hookInserts_[list];
+}
+
+void Engine::RemoveFromHook(int list, Script& s) {
+    auto& hl = hooks_[list];
+    auto it = std::lower_bound(hl.begin(), hl.end(), s.seq_, [](const HookEntry& e, uint64_t q) { return e.seq < q; });
+    if (it != hl.end() && it->seq == s.seq_) {
+        it->script = nullptr;
+        hookHoles_ = true;
+    }
+}
+
+void Engine::SyncLists(Script& s) {
+    const bool live = s.inWorld_ && s.enabled_ && s.node_->activeInHierarchy_;
+    const uint8_t want = live && s.started_ ? s.typeHooks_ : 0;
+    if (want != s.hookMask_) {
+        for (int h = 0; h < 3; ++h) {
+            const uint8_t bit = static_cast<uint8_t>(1u << h);
+            if ((want & bit) && !(s.hookMask_ & bit)) AddToHook(h, s);
+            else if (!(want & bit) && (s.hookMask_ & bit)) RemoveFromHook(h, s);
+        }
+        s.hookMask_ = want;
+    }
+    if (live && s.created_ && !s.started_ && !s.inPending_) {
+        s.inPending_ = true;
+        s.pendingSlot_ = pendingStart_.size();
+        pendingStart_.push_back(&s);
+    } else if (!s.inWorld_ && s.inPending_) {
+        pendingStart_[s.pendingSlot_] = nullptr;
+        s.inPending_ = false;
+    }
+}
+
+void Engine::Enlist(Script& s) {
+    s.inWorld_ = true;
+    s.worldIndex_ = scripts_.size();
+    s.seq_ = nextSeq_++;
+    s.typeHooks_ = s.Type().hooks;
+    scripts_.push_back(&s);
+}
+
+std::vector<Script*> Engine::HookList(uint8_t hook) const {
+    std::vector<Script*> out;
+    for (int h = 0; h < 3; ++h)
+        if (hook == (1u << h))
+            for (const HookEntry& e : hooks_[h])
+                if (e.script) out.push_back(e.script);
+    return out;
+}
+
+size_t Engine::pendingStartCount() const {
+    size_t n = 0;
+    for (Script* s : pendingStart_) n += s != nullptr;
+    return n;
 }
 
 void Engine::RunPhase(Phase p) {
@@ -149,7 +243,7 @@ void Engine::RunFrame() {
         ++steps;
         time_.inFixedStep = true;
         time_.fixedTime += time_.fixedDeltaTime;
-        RunHook(&Script::OnFixedUpdate, "OnFixedUpdate");
+        RunHook(0, &Script::OnFixedUpdate, "OnFixedUpdate");
         RunPhase(Phase::FixedStep);
         time_.inFixedStep = false;
     }
@@ -157,13 +251,13 @@ void Engine::RunFrame() {
     // 5. UI pointer events
     RunPhase(Phase::UiEvents);
     // 6. update
-    RunHook(&Script::OnUpdate, "OnUpdate");
+    RunHook(1, &Script::OnUpdate, "OnUpdate");
     // 7. routines
     RunPhase(Phase::Routines);
     // 8. animation
     RunPhase(Phase::Animation);
     // 9. late update
-    RunHook(&Script::OnLateUpdate, "OnLateUpdate");
+    RunHook(2, &Script::OnLateUpdate, "OnLateUpdate");
     // 10. render
     RunPhase(Phase::Render);
     // 11. end-of-frame routines
@@ -194,15 +288,12 @@ bool Engine::RunUntil(const std::function<bool()>& pred, int maxFrames) {
 // ---------------------------------------------------------------- life cycle
 
 void Engine::OnScriptAttached(Script& s) {
-    if (!s.inWorld_) {
-        s.inWorld_ = true;
-        s.worldIndex_ = scripts_.size();
-        scripts_.push_back(&s);
-    }
+    if (!s.inWorld_) Enlist(s);
     if (s.node_->activeInHierarchy_ && !s.created_) {
         s.created_ = true;
         ++scriptsCreated_;
         s.eligibleFrame_ = time_.frameCount;
+        SyncLists(s);
         Guard(&s, "OnCreate", [&] { s.OnCreate(); });
         if (s.enabled_ && !s.pendingDestroy_ && s.node_->activeInHierarchy_) {
             s.enableCalled_ = true;
@@ -215,11 +306,7 @@ void Engine::AdoptScripts(Node& root) {
     root.Walk(
         [&](Node& n) {
             for (auto& s : n.scripts_)
-                if (!s->inWorld_) {
-                    s->inWorld_ = true;
-                    s->worldIndex_ = scripts_.size();
-                    scripts_.push_back(s.get());
-                }
+                if (!s->inWorld_) Enlist(*s);
         },
         true);
 }
@@ -229,6 +316,7 @@ void Engine::AdoptScripts(Node& root) {
 void Engine::MarkActive(Node& n) {
     if (!n.activeSelf_) return;
     n.activeInHierarchy_ = true;
+    for (auto& s : n.scripts_) SyncLists(*s);
     for (auto& c : n.children_) MarkActive(*c);
 }
 
@@ -243,6 +331,7 @@ void Engine::CreateScripts(Node& n) {
             s->created_ = true;
             ++scriptsCreated_;
             s->eligibleFrame_ = time_.frameCount;
+            SyncLists(*s);
             Guard(s, "OnCreate", [&] { s->OnCreate(); });
         }
         if (s->enabled_ && !s->enableCalled_ && n.activeInHierarchy_) {
@@ -267,6 +356,7 @@ void Engine::OnActivated(Node& n) {
 void Engine::DisableScripts(Node& n) {
     if (!n.activeInHierarchy_) return;
     n.activeInHierarchy_ = false;
+    for (auto& s : n.scripts_) SyncLists(*s);
     for (auto& sys : systems_) sys->OnNodeDeactivated(n);
     for (auto& s : n.scripts_)
         if (s->enableCalled_) {
@@ -278,7 +368,12 @@ void Engine::DisableScripts(Node& n) {
 
 void Engine::OnDeactivated(Node& n) { DisableScripts(n); }
 
+void Engine::OnNodeMoved(Node& n, Node* oldParent) {
+    for (auto& sys : systems_) sys->OnNodeMoved(n, oldParent);
+}
+
 void Engine::OnScriptEnabledChanged(Script& s, bool on) {
+    SyncLists(s);
     if (!s.created_ || !s.node_->activeInHierarchy_) return;
     if (on && !s.enableCalled_) {
         s.enableCalled_ = true;
@@ -411,6 +506,7 @@ void Engine::TearDownScript(Script& s) {
         scripts_[s.worldIndex_] = nullptr;
         s.inWorld_ = false;
         scriptHoles_ = true;
+        SyncLists(s);
     }
 }
 
@@ -419,6 +515,7 @@ void Engine::DestroyNow(Node* n) {
     for (size_t i = n->children_.size(); i-- > 0;) DestroyNow(n->children_[i].get());
     if (n->activeInHierarchy_) {
         n->activeInHierarchy_ = false;
+        for (auto& s : n->scripts_) SyncLists(*s);
         for (auto& sys : systems_) sys->OnNodeDeactivated(*n);
     }
     for (auto& s : n->scripts_) TearDownScript(*s);
@@ -469,6 +566,10 @@ void Engine::RunDestruction() {
             }
         scripts_.resize(w);
         scriptHoles_ = false;
+    }
+    if (hookHoles_) {
+        for (auto& hl : hooks_) std::erase_if(hl, [](const HookEntry& e) { return e.script == nullptr; });
+        hookHoles_ = false;
     }
 }
 

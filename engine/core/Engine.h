@@ -149,23 +149,33 @@ public:
     // ---- used by Node ----
     void OnActivated(Node& n);
     void OnDeactivated(Node& n);
+    void OnNodeMoved(Node& n, Node* oldParent);
     void OnScriptAttached(Script& s);
     void OnScriptEnabledChanged(Script& s, bool on);
     void AdoptScripts(Node& root);
 
     uint64_t scriptsCreated() const { return scriptsCreated_; }
+    // The scripts a per-frame hook will call (HookBits, one bit), in calling order; and the
+    // scripts waiting for their OnStart. For tests and benchmarks.
+    std::vector<Script*> HookList(uint8_t hook) const;
+    size_t pendingStartCount() const;
 
 private:
     void StepClock();
     void RunStart();
     template <typename Hook>
-    void RunHook(Hook hook, const char* what);
+    void RunHook(int list, Hook hook, const char* what);
+    // Puts a script on or takes it off the hook lists and the start list, from its state now.
+    void SyncLists(Script& s);
+    void AddToHook(int list, Script& s);
+    void RemoveFromHook(int list, Script& s);
+    void Enlist(Script& s);
     void RunPhase(Phase p);
     void RunDestruction();
     void DestroyNow(Node* n);
     void TearDownScript(Script& s);
     void DoLoadScene(int index);
-    static void MarkActive(Node& n);
+    void MarkActive(Node& n);
     void CreateScripts(Node& n);
     void DisableScripts(Node& n);
 
@@ -179,6 +189,18 @@ private:
     std::vector<Node*> templates_;
     std::vector<Script*> scripts_;  // creation order; holes are compacted at the end of a frame
     bool scriptHoles_ = false;
+    uint64_t nextSeq_ = 1;
+    // One list per per-frame hook of the enabled, started scripts on active nodes whose type
+    // overrides it, in creation order. Leaving marks the entry empty (a walk in progress keeps
+    // its place); the holes are closed at the end of the frame.
+    struct HookEntry {
+        uint64_t seq;
+        Script* script;
+    };
+    std::vector<HookEntry> hooks_[3];
+    uint64_t hookInserts_[3] = {0, 0, 0};
+    bool hookHoles_ = false;
+    std::vector<Script*> pendingStart_;  // created, enabled, active, not started; empty slots left by teardown
     std::vector<Ref<Node>> destroyQueue_;
     std::vector<Ref<Script>> scriptDestroyQueue_;
     struct Timed {

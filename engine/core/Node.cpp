@@ -136,6 +136,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     if (scene_ != raw->scene_) raw->SetSceneRecursive(scene_);
     if (Live(*this)) {
         Engine::Current().AdoptScripts(*raw);
+        Engine::Current().OnNodeMoved(*raw, nullptr);
         if (activeInHierarchy_ && raw->activeSelf_) Engine::Current().OnActivated(*raw);
     }
     return raw;
@@ -150,6 +151,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     Quat rot = transform.rotation();
     Vec3 scale = transform.lossyScale();
     bool wasActive = activeInHierarchy_;
+    Node* oldParent = parent_;
 
     std::unique_ptr<Node> self;
     if (parent_) {
@@ -179,6 +181,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         transform.SetLocalScale({safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)});
     }
     if (!Live(*this)) return;
+    Engine::Current().OnNodeMoved(*this, oldParent);
     bool now = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : true);
     if (now && !wasActive) Engine::Current().OnActivated(*this);
     if (!now && wasActive) Engine::Current().OnDeactivated(*this);
@@ -192,6 +195,7 @@ void Node::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, std::move(self));
+    if (Live(*this)) Engine::Current().OnNodeMoved(*this, parent_);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // A component on a node: designer fields, an enabled flag and life-cycle hooks.
 // Engine components (camera, animator, colliders, widgets) are scripts too.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     virtual void OnDestroy() {}
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnAppQuit() {}
+    // After a tool (the inspector) wrote the script's fields through its type description.
+    virtual void OnFieldsEdited() {}
 
     bool created() const { return created_; }
     bool started() const { return started_; }
@@ -67,7 +70,12 @@ private:
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool pendingDestroy_ = false;
     bool inWorld_ = false;  // listed in the engine's script list
+    bool inPending_ = false;  // waiting in the engine's start list
+    uint8_t typeHooks_ = 0;   // per-frame hooks the type overrides (TypeInfo::hooks)
+    uint8_t hookMask_ = 0;    // per-frame hook lists the script is on now
     size_t worldIndex_ = 0;
+    size_t pendingSlot_ = 0;
+    uint64_t seq_ = 0;  // creation order, never reused: the order within every hook list
     uint64_t eligibleFrame_ = 0;  // OnStart may run from the frame after this one
 };
 

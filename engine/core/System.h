@@ -31,6 +31,8 @@ public:
     virtual void RunPhase(Phase) {}
     // A node left the hierarchy's active part (deactivated or being destroyed).
     virtual void OnNodeDeactivated(Node&) {}
+    // A live node got a new parent (from `oldParent`, null for a root) or a new place among its siblings.
+    virtual void OnNodeMoved(Node& /*node*/, Node* /*oldParent*/) {}
     virtual void OnScriptDestroyed(Script&) {}
     virtual void OnAppPause(bool) {}
     virtual void OnAppQuit() {}

@@ -25,16 +25,19 @@ void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     dirty_ = false;
     MarkDirty();
+    if (listener_) listener_->OnLocalPoseSet();
 }
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
     dirty_ = false;
     MarkDirty();
+    if (listener_) listener_->OnLocalPoseSet();
 }
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
+    if (listener_) listener_->OnLocalPoseSet();
 }
 
 // T * R * S under the parent, column by column in four-wide vectors: every lane does what the

@@ -6,6 +6,16 @@ namespace engine {
 
 class Node;
 
+// Told when a transform's own local pose is set (not when an ancestor moves), so that a cache
+// of results that depend on it is redone only when it moved: the UI lays out what moved.
+class PoseListener {
+public:
+    virtual void OnLocalPoseSet() = 0;
+
+protected:
+    ~PoseListener() = default;
+};
+
 class Transform {
 public:
     explicit Transform(Node& node) : node_(node) {}
@@ -25,6 +35,7 @@ public:
         localScale_ = s;
         dirty_ = false;
         MarkDirty();
+        if (listener_) listener_->OnLocalPoseSet();
     }
 
     Vec3 position() const { return Vec3(localToWorld()[3]); }
@@ -64,6 +75,9 @@ public:
     static uint64_t poseStamp();
 
     void MarkDirty();
+    // One listener per transform (the node's rectangle); null for none.
+    void SetPoseListener(PoseListener* l) { listener_ = l; }
+    PoseListener* poseListener() const { return listener_; }
 
     // The world pose of a local pose below a parent's world pose: what localToWorld() and
     // rotation() hold. Public so that code keeping its own copies of a chain's world poses
@@ -85,6 +99,7 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     uint64_t version_ = 1;
+    PoseListener* listener_ = nullptr;
 };
 
 }  // namespace engine

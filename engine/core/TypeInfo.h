@@ -3,6 +3,7 @@
 // and used by the loader, the saver, Instantiate, animation clips and authoring tools.
 // JSON is only named here; reading and writing field values is content's (FieldTraits.h),
 // and describing a type needs TypeBuilder (engine/content/ScriptType.h) in the .cpp.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -89,8 +90,24 @@ struct CommandDesc {
     std::function<void(Script&)> call;
 };
 
+// The per-frame hooks, as bits of TypeInfo::hooks.
+enum HookBits : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookAll = 7 };
+
+// Which per-frame hooks T overrides: the frame walks only the scripts whose type has the hook.
+// &T::OnUpdate names Script's member unless T or a base between overrides it (an override out
+// of reach, private or protected, counts as one).
+template <typename T>
+constexpr uint8_t OverriddenHooks() {
+    uint8_t m = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnFixedUpdate), void (Script::*)()>; }) m |= kHookFixedUpdate;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnUpdate), void (Script::*)()>; }) m |= kHookUpdate;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), void (Script::*)()>; }) m |= kHookLateUpdate;
+    return m;
+}
+
 struct TypeInfo {
     std::string name;
+    uint8_t hooks = kHookAll;  // HookBits; set from the class by DefineType
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Script>()> factory;  // empty for abstract types
     std::vector<FieldDesc> fields;                     // base fields first, declaration order

@@ -7,7 +7,7 @@ namespace engine {
 ENGINE_REGISTER_SCRIPT_BASE(CapsuleCollider, Collider)
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-    t.Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height).Field("direction", &CapsuleCollider::direction);
+    t.Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height).Field("direction", &CapsuleCollider::direction).Range(0, 2);
 }
 
 Bounds CapsuleCollider::ComputeWorld(const Mat4& m) const {

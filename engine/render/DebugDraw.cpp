@@ -1,7 +1,7 @@
 #include "engine/render/DebugDraw.h"
 
 #include <algorithm>
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/ResetRegistry.h"

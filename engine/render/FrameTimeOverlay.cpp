@@ -1,6 +1,6 @@
 #include "engine/render/FrameTimeOverlay.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "engine/render/GlDevice.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <array>
 #include <cstring>
@@ -35,9 +35,17 @@ std::array<ProgramSlot, 3> g_programs;
 unsigned g_white = 0;
 uint64_t g_whiteGeneration = 0;
 
+// One source per shader for both targets; only the version and precision lines differ.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kShaderPrefix = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+constexpr const char* kShaderPrefix = "#version 330 core\n";
+#endif
+
 unsigned Compile(GLenum kind, const char* src, std::string& log) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {kShaderPrefix, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -211,10 +219,17 @@ unsigned GlDevice::TextureName(Texture& t) {
     glBindTexture(GL_TEXTURE_2D, t.gpuTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (t.format() == TextureFormat::Alpha8) {
+#ifdef __EMSCRIPTEN__
+        // WebGL 2 has no texture swizzle: the GPU copy is white with the coverage as alpha.
+        std::vector<uint8_t> rgba(t.data().size() * 4, 255);
+        for (size_t i = 0; i < t.data().size(); ++i) rgba[i * 4 + 3] = t.data()[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
         // A quarter of the memory of RGBA; the swizzle makes it sample as white with alpha.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE, t.data().data());
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     } else {
         bool rgba = t.format() == TextureFormat::RGBA32;
         glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,

@@ -1,6 +1,6 @@
 #include "engine/render/Graphics.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>

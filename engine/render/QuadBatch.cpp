@@ -1,6 +1,6 @@
 #include "engine/render/QuadBatch.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -127,7 +127,8 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::Current() { return g_current; }
 
 void RenderSystem::RunPhase(Phase p) {
-    if (p == Phase::Render) RenderFrame();
+    if (p != Phase::Render) return;
+    drew_ = (!drawFilter || drawFilter()) && RenderFrame();
 }
 
 bool RenderSystem::RenderFrame() {

@@ -28,6 +28,11 @@ public:
     void RunPhase(Phase p) override;
     // Draws the frame now (the Render phase calls this); false when there is no context.
     bool RenderFrame();
+    // Asked in the render step whether to draw this frame at all (a window at rest answers no,
+    // and its last picture stays); unset: every frame is drawn.
+    std::function<bool()> drawFilter;
+    // Whether the last render step drew a picture.
+    bool drewLastFrame() const { return drew_; }
 
     const RenderStats& stats() const { return stats_; }
     RenderStats& mutableStats() { return stats_; }
@@ -48,6 +53,7 @@ private:
     Engine& engine_;
     RenderStats stats_;
     QuadBatch batch_;
+    bool drew_ = false;
 };
 
 }  // namespace engine

@@ -35,9 +35,11 @@ const Shader& Shader::Get(const std::string& name) {
     throw ContentFieldError("unknown shader '" + name + "' (known: " + known + ")");
 }
 
+// The sources carry no #version line: the device puts the version and precision lines of its
+// target (desktop GL 3.3 core, WebGL 2) in front.
+
 // Meshes: one directional light and ambient; "_OverrideWhite" pulls the colour to white (hit flashes).
-static const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+static const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
@@ -51,8 +53,7 @@ void main() {
 }
 )";
 
-static const char* kLitFs = R"(#version 330 core
-in vec3 vNormal;
+static const char* kLitFs = R"(in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -69,8 +70,7 @@ void main() {
 }
 )";
 
-static const char* kUnlitFs = R"(#version 330 core
-in vec3 vNormal;
+static const char* kUnlitFs = R"(in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -82,8 +82,7 @@ void main() {
 }
 )";
 
-static const char* kQuadVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+static const char* kQuadVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMvp;
@@ -96,8 +95,7 @@ void main() {
 }
 )";
 
-static const char* kQuadFs = R"(#version 330 core
-in vec2 vUv;
+static const char* kQuadFs = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uMainTex;
 uniform float uOverrideWhite;

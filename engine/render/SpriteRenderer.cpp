@@ -11,7 +11,7 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY)
-        .Field("maskInteraction", &SpriteRenderer::maskInteraction);
+        .Field("maskInteraction", &SpriteRenderer::maskInteraction).Range(0, 2);
 }
 
 }  // namespace engine

@@ -6,11 +6,13 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+#include <fmt/format.h>
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentFile.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -192,6 +194,9 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
     stbi_set_flip_vertically_on_load_thread(1);
     int want = format_ == TextureFormat::RGB24 ? 3 : 4;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w > ContentFile::kMaxImageSide ||
+        h > ContentFile::kMaxImageSide || static_cast<long long>(w) * h > ContentFile::kMaxImagePixels)
+        return false;
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, want);
     if (!data) return false;
     width_ = w;
@@ -218,6 +223,14 @@ std::unique_ptr<Texture> Texture::FromFile(const std::string& file, std::string*
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
         if (error) *error = std::string("not a readable image (") + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    // The header tells the size: a huge image is refused before any pixel is decoded.
+    if (w > ContentFile::kMaxImageSide || h > ContentFile::kMaxImageSide ||
+        static_cast<long long>(w) * h > ContentFile::kMaxImagePixels) {
+        if (error)
+            *error = fmt::format("the image is {} x {} pixels, over the limit of {} pixels a side and {} pixels in all", w, h,
+                                 ContentFile::kMaxImageSide, ContentFile::kMaxImagePixels);
         return nullptr;
     }
     auto t = std::make_unique<Texture>(0, 0, channels == 3 ? TextureFormat::RGB24 : TextureFormat::RGBA32, false);

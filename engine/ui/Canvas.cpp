@@ -17,13 +17,13 @@ namespace engine {
 ENGINE_REGISTER_SCRIPT(Canvas)
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("renderMode", &Canvas::renderMode).Range(0, 1);
     t.Field("worldCamera", &Canvas::worldCamera);
     t.Field("planeDistance", &Canvas::planeDistance);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize);
-    t.Field("screenMatchMode", &Canvas::screenMatchMode);
+    t.Field("screenMatchMode", &Canvas::screenMatchMode).Range(0, 2);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("constantScaleFactor", &Canvas::constantScaleFactor);
     t.Field("drawBehindScene", &Canvas::drawBehindScene);
@@ -53,12 +53,14 @@ void Canvas::OnDisable() {
     if (registered_)
         if (auto* sys = PointerEventSystem::Current()) sys->RemoveCanvas(*this);
     registered_ = false;
+    ClearQueue();
     // Members fall back to lying under no canvas until one takes them again.
     auto* sys = PointerEventSystem::Current();
     for (RectTransform* rt : order_)
         if (rt) {
             rt->canvas_ = nullptr;
             rt->layoutParent_ = nullptr;
+            rt->queued_ = false;
             if (sys && rt->isActiveAndEnabled()) sys->AddLoose(*rt);
         }
     for (Graphic* g : graphics_)
@@ -73,6 +75,7 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::ForgetRect(RectTransform& rt) {
+    rt.queued_ = false;
     if (rt.orderIndex_ < order_.size() && order_[rt.orderIndex_] == &rt) order_[rt.orderIndex_] = nullptr;
     structureDirty_ = true;
 }
@@ -96,6 +99,7 @@ void Canvas::Visit(Node& n, RectTransform* parentRect, int maskParent, int child
         rt->placementIndex_ = childIndex;
         rt->orderIndex_ = order_.size();
         rt->visit_ = buildStamp_;
+        rt->queued_ = false;
         if (rt->loose_)
             if (auto* sys = PointerEventSystem::Current()) sys->RemoveLoose(*rt);
         order_.push_back(rt);
@@ -128,6 +132,7 @@ void Canvas::Visit(Node& n, RectTransform* parentRect, int maskParent, int child
     }
     RectTransform* below = rt ? rt : parentRect;
     for (int i = 0; i < n.childCount(); ++i) Visit(*n.GetChild(i), below, inner, i);
+    if (rt) rt->orderEnd_ = order_.size();
     if (inner != maskParent) masks_[static_cast<size_t>(inner)].endGraphic = static_cast<int>(graphics_.size());
 }
 
@@ -139,6 +144,7 @@ void Canvas::Rebuild() {
     std::vector<Graphic*> oldGraphics;
     oldGraphics.swap(graphics_);
     masks_.clear();
+    dirty_.clear();  // the whole canvas is laid out after a rebuild; entries may be gone
     structureDirty_ = false;
     if (node().activeInHierarchy()) Visit(node(), nullptr, -1, node().parent() ? node().siblingIndex() : 0);
     // Whatever left this canvas without being disabled (moved elsewhere) looks for its new canvas.
@@ -147,6 +153,7 @@ void Canvas::Rebuild() {
         if (rt && rt->visit_ != buildStamp_ && rt->canvas_ == this) {
             rt->canvas_ = nullptr;
             rt->layoutParent_ = nullptr;
+            rt->queued_ = false;
             if (sys && rt->isActiveAndEnabled()) sys->AddLoose(*rt);
         }
     for (Graphic* g : oldGraphics)
@@ -196,58 +203,98 @@ void Canvas::UpdateFrame() {
     DriveNodeTransform(frameScreen_, frameScale_, frameSize_);
 }
 
+bool Canvas::RefreshRoot() {
+    RectTransform* root = order_[0];
+    if (&root->node() != &node()) return false;
+    const uint64_t before = root->stamp_;
+    root->ComputeAsCanvasRoot(frameSize_, frameScale_, frameStamp_);
+    if (root->stamp_ == before) return false;
+    ++recomputes_;
+    return true;
+}
+
+bool Canvas::LayOut(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        RectTransform* rt = order_[i];
+        if (&rt->node() == &node()) continue;
+        ++visits_;
+        if (!rt->PlacementHolds()) return false;
+        if (rt->Refresh()) ++recomputes_;
+    }
+    return true;
+}
+
+void Canvas::ClearQueue() {
+    // With the structure dirty an entry may be gone (a rectangle forgot itself on the way out).
+    if (!structureDirty_)
+        for (RectTransform* rt : dirty_) rt->queued_ = false;
+    dirty_.clear();
+}
+
 void Canvas::ValidateLayout() {
     if (!isActiveAndEnabled()) return;
     UpdateFrame();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (structureDirty_) Rebuild();
+        bool all = false;
+        if (structureDirty_) {
+            Rebuild();
+            all = true;
+        }
         if (order_.empty()) return;
-        bool moved = false;
-        RectTransform* root = order_[0];
-        if (&root->node() == &node()) {
-            const uint64_t before = root->stamp_;
-            root->ComputeAsCanvasRoot(frameSize_, frameScale_, frameStamp_);
-            if (root->stamp_ != before) ++recomputes_;
-        }
-        for (size_t i = 0; i < order_.size(); ++i) {
-            RectTransform* rt = order_[i];
-            if (&rt->node() == &node()) continue;
-            if (!rt->PlacementHolds()) {
-                moved = true;
-                break;
+        if (RefreshRoot() || layoutAll_) all = true;
+        bool held = true;
+        if (all) {
+            held = LayOut(0, order_.size());
+        } else if (!dirty_.empty()) {
+            // Parents before children: a subtree is laid out once, from its top-most marked rectangle.
+            std::sort(dirty_.begin(), dirty_.end(), [](const RectTransform* a, const RectTransform* b) { return a->orderIndex_ < b->orderIndex_; });
+            size_t covered = 0;
+            for (size_t k = 0; k < dirty_.size() && held; ++k) {
+                RectTransform* rt = dirty_[k];
+                if (rt->orderIndex_ < covered) continue;
+                held = LayOut(rt->orderIndex_, rt->orderEnd_);
+                covered = rt->orderEnd_;
             }
-            if (rt->Refresh()) ++recomputes_;
         }
-        if (!moved) return;
-        structureDirty_ = true;
+        if (held) {
+            ClearQueue();
+            layoutAll_ = false;
+            return;
+        }
+        structureDirty_ = true;  // the rebuild clears the queue
     }
 }
 
 void Canvas::ValidateChain(RectTransform& rt) {
     if (!isActiveAndEnabled()) return;
     UpdateFrame();
-    if (structureDirty_) {
+    if (structureDirty_ || order_.empty()) {
         ValidateLayout();
         return;
     }
+    if (RefreshRoot()) layoutAll_ = true;  // a new screen: the rest follows with the next layout
+    if (dirty_.empty() && !layoutAll_) return;  // nothing marked: every rectangle holds
     // Ancestors first; a moved one means the structure changed.
     RectTransform* chain[64];
     int n = 0;
     for (RectTransform* r = &rt; r && n < 64; r = r->layoutParent_) chain[n++] = r;
     for (int i = n - 1; i >= 0; --i) {
         RectTransform* r = chain[i];
-        if (&r->node() == &node()) {
-            const uint64_t before = r->stamp_;
-            r->ComputeAsCanvasRoot(frameSize_, frameScale_, frameStamp_);
-            if (r->stamp_ != before) ++recomputes_;
-            continue;
-        }
+        if (&r->node() == &node()) continue;
+        ++visits_;
         if (!r->PlacementHolds()) {
             structureDirty_ = true;
             ValidateLayout();
             return;
         }
-        if (r->Refresh()) ++recomputes_;
+        if (r->Refresh()) {
+            ++recomputes_;
+            // What lies below it and off this chain is laid out with the rest of the queue.
+            if (!r->queued_) {
+                r->queued_ = true;
+                dirty_.push_back(r);
+            }
+        }
     }
 }
 

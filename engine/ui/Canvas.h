@@ -75,7 +75,8 @@ public:
     // Canvas space -> world space (what a camera-mode renderer multiplies by).
     Mat4 canvasToWorld();
 
-    // Brings the draw list and every rectangle up to date; cheap when nothing changed.
+    // Brings the draw list and every rectangle up to date: lays out the marked rectangles and
+    // what lies below them, nothing when nothing was marked.
     void ValidateLayout();
     void MarkStructureDirty() { structureDirty_ = true; }
     // Marks the nearest active canvas at or above `n` for a rebuild (a mask or group came or went).
@@ -84,6 +85,8 @@ public:
     // Number of rectangle recomputations since the canvas was created (for tests and benchmarks).
     uint64_t recomputeCount() const { return recomputes_; }
     uint64_t rebuildCount() const { return rebuilds_; }
+    // Rectangles looked at by layouts since the canvas was created, recomputed or not.
+    uint64_t visitCount() const { return visits_; }
 
     void OnCreate() override;
     void OnEnable() override;
@@ -101,6 +104,10 @@ private:
     void UpdateFrame();
     void DriveNodeTransform(Vec2 screen, float scale, Vec2 size);
     void ValidateChain(RectTransform& rt);  // one rectangle and its ancestors
+    bool RefreshRoot();                     // the canvas's own rectangle; true when it changed
+    // Lays out [from, to) of order_; false when a rectangle was found moved in the hierarchy.
+    bool LayOut(size_t from, size_t to);
+    void ClearQueue();
     void ForgetRect(RectTransform& rt);
     void ForgetGraphic(Graphic& g);
 
@@ -110,7 +117,9 @@ private:
     std::vector<RectTransform*> order_;  // depth first, the canvas's own rectangle first
     std::vector<Graphic*> graphics_;
     std::vector<MaskScope> masks_;
-    uint64_t recomputes_ = 0, rebuilds_ = 0;
+    uint64_t recomputes_ = 0, rebuilds_ = 0, visits_ = 0;
+    std::vector<RectTransform*> dirty_;  // marked since the last layout; cleared by a rebuild
+    bool layoutAll_ = false;             // the canvas's own rectangle changed outside a full layout
 
     // The frame the layout was computed for.
     uint64_t frameStamp_ = 0;

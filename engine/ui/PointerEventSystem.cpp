@@ -204,10 +204,16 @@ void PointerEventSystem::Release(Vec2 pos) {
     pressing_ = false;
 }
 
+void PointerEventSystem::OnNodeMoved(Node& n, Node* oldParent) {
+    if (oldParent) Canvas::MarkStructureDirtyAbove(*oldParent);
+    if (Node* p = n.parent()) Canvas::MarkStructureDirtyAbove(*p);
+    if (auto* rt = n.GetScript<RectTransform>(); rt && rt->canvas_) rt->canvas_->MarkStructureDirty();
+}
+
 void PointerEventSystem::RunPhase(Phase p) {
     if (p != Phase::UiEvents) return;
     // Layout is settled once per frame before routing, so code reading UI positions in its
-    // update sees them laid out; it costs a check per rectangle when nothing moved.
+    // update sees them laid out; it costs nothing when nothing was marked.
     ResolveLoose();
     for (Canvas* c : canvases_) c->ValidateLayout();
     const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);

@@ -61,6 +61,8 @@ public:
     const std::vector<Canvas*>& canvasesTopFirst();
 
     void RunPhase(Phase p) override;
+    // A moved node changes the draw order of the canvases it left and joined.
+    void OnNodeMoved(Node& n, Node* oldParent) override;
 
     // ---- used by the UI scripts ----
     void AddCanvas(Canvas& c);

@@ -19,19 +19,58 @@ ENGINE_ON_RESET({ g_stamp = 0; });
 uint64_t RectTransform::NextStamp() { return ++g_stamp; }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-    t.Field("anchorMin", &RectTransform::anchorMin);
-    t.Field("anchorMax", &RectTransform::anchorMax);
-    t.Field("pivot", &RectTransform::pivot);
-    t.Field("anchoredPosition", &RectTransform::anchoredPosition);
-    t.Field("sizeDelta", &RectTransform::sizeDelta);
+    t.Field("anchorMin", &RectTransform::anchorMin_);
+    t.Field("anchorMax", &RectTransform::anchorMax_);
+    t.Field("pivot", &RectTransform::pivot_);
+    t.Field("anchoredPosition", &RectTransform::anchoredPosition_);
+    t.Field("sizeDelta", &RectTransform::sizeDelta_);
 }
 
 void RectTransform::StretchToParent() {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    pivot = {0.5f, 0.5f};
-    anchoredPosition = {0, 0};
-    sizeDelta = {0, 0};
+    anchorMin_ = {0, 0};
+    anchorMax_ = {1, 1};
+    pivot_ = {0.5f, 0.5f};
+    anchoredPosition_ = {0, 0};
+    sizeDelta_ = {0, 0};
+    MarkLayoutDirty();
+}
+
+void RectTransform::SetAnchorMin(Vec2 v) {
+    if (anchorMin_ == v) return;
+    anchorMin_ = v;
+    MarkLayoutDirty();
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    if (anchorMax_ == v) return;
+    anchorMax_ = v;
+    MarkLayoutDirty();
+}
+void RectTransform::SetPivot(Vec2 v) {
+    if (pivot_ == v) return;
+    pivot_ = v;
+    MarkLayoutDirty();
+}
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    if (anchoredPosition_ == v) return;
+    anchoredPosition_ = v;
+    MarkLayoutDirty();
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    if (sizeDelta_ == v) return;
+    sizeDelta_ = v;
+    MarkLayoutDirty();
+}
+
+void RectTransform::MarkLayoutDirty() {
+    // Without a canvas (or while its structure is dirty) the next layout takes everything in.
+    // The canvas's own rectangle is checked on every layout.
+    if (queued_ || !canvas_ || canvas_->structureDirty_ || &node() == &canvas_->node()) return;
+    queued_ = true;
+    canvas_->dirty_.push_back(this);
+}
+
+void RectTransform::OnLocalPoseSet() {
+    if (!writing_) MarkLayoutDirty();
 }
 
 namespace {
@@ -43,6 +82,7 @@ Canvas* FindCanvas(const Node& n) {
 }  // namespace
 
 void RectTransform::OnEnable() {
+    if (!node().transform.poseListener()) node().transform.SetPoseListener(this);
     if (Canvas* c = FindCanvas(node())) {
         c->MarkStructureDirty();
     } else if (auto* sys = PointerEventSystem::Current()) {
@@ -51,6 +91,7 @@ void RectTransform::OnEnable() {
 }
 
 void RectTransform::OnDisable() {
+    if (node().transform.poseListener() == this) node().transform.SetPoseListener(nullptr);
     if (canvas_) canvas_->ForgetRect(*this);
     canvas_ = nullptr;
     layoutParent_ = nullptr;
@@ -123,25 +164,29 @@ bool RectTransform::Refresh() {
 
     const Rect pr = parent ? parent->rect_ : Rect{};
     const Vec2 psize{pr.width, pr.height}, pmin{pr.x, pr.y};
-    const Vec2 span = anchorMax - anchorMin;
-    const Vec2 size = psize * span + sizeDelta;
-    const Vec2 ref = pmin + psize * (anchorMin + span * pivot);
+    const Vec2 span = anchorMax_ - anchorMin_;
+    const Vec2 size = psize * span + sizeDelta_;
+    const Vec2 ref = pmin + psize * (anchorMin_ + span * pivot_);
 
     Vec3 lp = tf.localPosition();
     const Vec2 lp2{lp.x, lp.y};
     if (!computed_) {
         // First layout: an explicit position (a template instantiated at a point) wins.
-        if (lp2 != Vec2(0, 0)) anchoredPosition = lp2 - ref;
-    } else if (seenVersion_ != tf.version() && anchoredPosition == seen_.anchoredPosition) {
+        if (lp2 != Vec2(0, 0)) anchoredPosition_ = lp2 - ref;
+    } else if (seenVersion_ != tf.version() && anchoredPosition_ == seen_.anchoredPosition) {
         // Code moved the node itself: keep the move, express it as an anchored position.
         const Vec2 driven = seenRef_ + seen_.anchoredPosition;
-        if (lp2 != driven) anchoredPosition = lp2 - ref;
+        if (lp2 != driven) anchoredPosition_ = lp2 - ref;
     }
-    const Vec2 want = ref + anchoredPosition;
-    if (want != lp2) tf.SetLocalPosition({want.x, want.y, lp.z});
+    const Vec2 want = ref + anchoredPosition_;
+    if (want != lp2) {
+        writing_ = true;  // the layout's own write is no news to the layout
+        tf.SetLocalPosition({want.x, want.y, lp.z});
+        writing_ = false;
+    }
     seenRef_ = ref;
 
-    rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     const Mat4 local = glm::translate(Mat4(1.0f), Vec3(want, tf.localPosition().z)) * glm::mat4_cast(tf.localRotation()) *
                        glm::scale(Mat4(1.0f), tf.localScale());
     const Mat4 parentToCanvas = parent ? parent->localToCanvas_ : Mat4(1.0f);
@@ -155,24 +200,25 @@ bool RectTransform::Refresh() {
 }
 
 void RectTransform::ComputeAsCanvasRoot(Vec2 canvasSize, float scale, uint64_t frameStamp) {
-    Transform& tf = node().transform;
-    if (computed_ && seenParentStamp_ == frameStamp && seenVersion_ == tf.version() && seen_ == fields()) return;
-    anchorMin = anchorMax = {0, 0};
-    pivot = {0.5f, 0.5f};
-    anchoredPosition = {0, 0};
-    sizeDelta = canvasSize;
+    // The canvas's own rectangle is the screen in canvas units whatever its node's pose (the
+    // canvas drives that pose, in camera mode every frame the camera moves).
+    if (computed_ && seenParentStamp_ == frameStamp && seen_ == fields()) return;
+    anchorMin_ = anchorMax_ = {0, 0};
+    pivot_ = {0.5f, 0.5f};
+    anchoredPosition_ = {0, 0};
+    sizeDelta_ = canvasSize;
     rect_ = {-0.5f * canvasSize.x, -0.5f * canvasSize.y, canvasSize.x, canvasSize.y};
     Finish(glm::translate(Mat4(1.0f), Vec3(0.5f * canvasSize.x, 0.5f * canvasSize.y, 0)), scale);
     computed_ = true;
     seen_ = fields();
-    seenVersion_ = tf.version();
+    seenVersion_ = node().transform.version();
     seenParentStamp_ = frameStamp;
 }
 
 void RectTransform::ComputeLoose() {
     // Outside any canvas the node's world frame is taken as screen pixels.
-    const Vec2 size = sizeDelta;
-    rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    const Vec2 size = sizeDelta_;
+    rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     Finish(node().transform.localToWorld(), 1.0f);
     computed_ = false;
 }

@@ -18,27 +18,38 @@
 // Spaces: "canvas" = canvas units with the origin at the canvas's lower-left corner;
 // "screen" = pixels, origin bottom-left; screen = canvas * canvas.scaleFactor().
 // Corner arrays are ordered bottom-left, top-left, top-right, bottom-right.
-// Results are cached and recomputed only when a field, the node's transform, the parent's
-// rectangle or the screen changed. Every getter brings the cache up to date first.
+// Layout is pushed: setting a field or the node's own pose marks the rectangle, and the canvas
+// lays out only marked rectangles and what lies below them; a change of the hierarchy or the
+// screen lays out the canvas again. Every getter brings its own chain up to date first.
 #include <array>
 #include <cstdint>
 
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/Script.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
 class Canvas;
 
-class RectTransform : public Script {
+class RectTransform : public Script, public PoseListener {
     ENGINE_SCRIPT(RectTransform)
 public:
-    Vec2 anchorMin{0.5f, 0.5f};  // fractions of the parent's rectangle
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};       // fraction of this rectangle
-    Vec2 anchoredPosition{0, 0};  // parent canvas units
-    Vec2 sizeDelta{100, 100};     // size beyond the anchors' span, canvas units
+    Vec2 anchorMin() const { return anchorMin_; }  // fractions of the parent's rectangle; default (0.5, 0.5)
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }                        // fraction of this rectangle; default (0.5, 0.5)
+    Vec2 anchoredPosition() const { return anchoredPosition_; }  // parent canvas units; default (0, 0)
+    Vec2 sizeDelta() const { return sizeDelta_; }                // size beyond the anchors' span, canvas units; default (100, 100)
+    // Setting a value marks this rectangle for layout (and so everything below it).
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
+    void SetPivot(Vec2 v);
+    void SetAnchoredPosition(Vec2 v);
+    void SetSizeDelta(Vec2 v);
+    // For whatever wrote the fields behind the setters' backs (the inspector, through the type's fields).
+    void MarkLayoutDirty();
+    void OnFieldsEdited() override { MarkLayoutDirty(); }
 
     // Stretches to the parent's rectangle (anchors 0..1, no size delta, centred).
     void StretchToParent();
@@ -66,6 +77,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnLocalPoseSet() override;
 
     static void Describe(TypeBuilder<RectTransform>& t);
 
@@ -76,7 +88,7 @@ private:
         Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
         bool operator==(const Fields&) const = default;
     };
-    Fields fields() const { return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}; }
+    Fields fields() const { return {anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_}; }
     void EnsureValid();
     // Brings this rectangle up to date against its (already valid) layout parent; true when recomputed.
     bool Refresh();
@@ -87,12 +99,21 @@ private:
     bool HitsComputed(Vec2 screen) const;  // no validation: the caller validated the canvas
     static uint64_t NextStamp();
 
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{0, 0};
+    Vec2 sizeDelta_{100, 100};
+
     // Layout links, set by the owning canvas's rebuild; valid while its structure is clean.
     Canvas* canvas_ = nullptr;
     RectTransform* layoutParent_ = nullptr;
     const Node* placementParent_ = nullptr;
     int placementIndex_ = -1;
     size_t orderIndex_ = 0;
+    size_t orderEnd_ = 0;   // one past the last rectangle below this one in the canvas's order
+    bool queued_ = false;   // on the canvas's list of rectangles to lay out
+    bool writing_ = false;  // the layout is writing the node's position
     uint64_t visit_ = 0;
     bool loose_ = false;  // listed by the event system as lying under no canvas
     const Node* looseParent_ = nullptr;

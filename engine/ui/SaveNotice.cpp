@@ -29,11 +29,11 @@ void SaveNotice::Show() {
     canvas->referenceResolution = {1080, 1920};
     auto line = std::make_unique<Node>("Line");
     auto* rect = line->AddScript<RectTransform>();
-    rect->anchorMin = {0, 1};
-    rect->anchorMax = {1, 1};
-    rect->pivot = {0.5f, 1};
-    rect->anchoredPosition = {0, -8};
-    rect->sizeDelta = {-32, 120};
+    rect->SetAnchorMin({0, 1});
+    rect->SetAnchorMax({1, 1});
+    rect->SetPivot({0.5f, 1});
+    rect->SetAnchoredPosition({0, -8});
+    rect->SetSizeDelta({-32, 120});
     auto* text = line->AddScript<Text>();
     text->text = kText;
     text->fontSize = 40;

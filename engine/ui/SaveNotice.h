@@ -1,7 +1,9 @@
 #pragma once
-// While the settings store cannot save (a full disk, a folder that went away), one line on top
-// of every screen tells the player that progress is not being kept; it goes away as soon as a
-// commit succeeds again. The store keeps the unsaved values in memory and retries each frame.
+// While the settings store cannot save (a full disk, a folder that went away, a save folder that
+// could not be used from the start or is read-only), one line on top of every screen tells the
+// player that progress is not being kept; it goes away as soon as a commit succeeds again. The
+// store keeps the unsaved values in memory and tries again (each frame, or every few seconds
+// when it has no file).
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
 

@@ -13,7 +13,7 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
     t.Field("minValue", &Slider::minValue);
     t.Field("maxValue", &Slider::maxValue);
     t.Field("wholeNumbers", &Slider::wholeNumbers);
-    t.Field("direction", &Slider::direction);
+    t.Field("direction", &Slider::direction).Range(0, 3);
     t.Field("fillRect", &Slider::fillRect);
     t.Field("handleRect", &Slider::handleRect);
     t.Field("onValueChanged", &Slider::onValueChanged);
@@ -94,7 +94,7 @@ void Slider::UpdateVisuals() {
     const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     if (RectTransform* f = fillRect.get()) {
-        Vec2 lo = f->anchorMin, hi = f->anchorMax;
+        Vec2 lo = f->anchorMin(), hi = f->anchorMax();
         if (reversed) {
             lo[axis] = 1 - t;
             hi[axis] = 1;
@@ -102,14 +102,14 @@ void Slider::UpdateVisuals() {
             lo[axis] = 0;
             hi[axis] = t;
         }
-        f->anchorMin = lo;
-        f->anchorMax = hi;
+        f->SetAnchorMin(lo);
+        f->SetAnchorMax(hi);
     }
     if (RectTransform* h = handleRect.get()) {
-        Vec2 lo = h->anchorMin, hi = h->anchorMax;
+        Vec2 lo = h->anchorMin(), hi = h->anchorMax();
         lo[axis] = hi[axis] = reversed ? 1 - t : t;
-        h->anchorMin = lo;
-        h->anchorMax = hi;
+        h->SetAnchorMin(lo);
+        h->SetAnchorMax(hi);
     }
 }
 

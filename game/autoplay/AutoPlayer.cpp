@@ -185,6 +185,16 @@ Level* CurrentLevel() {
     return lm ? lm->currentLevel.get() : nullptr;
 }
 
+// The level's fingers on active nodes, in hierarchy order; the game keeps them listed, so the
+// bot does not search the level each frame.
+std::vector<FingerController*> LiveFingers(Level& level, FingersMinigame* game) {
+    if (!game) return level.node().GetScriptsInChildren<FingerController>();
+    std::vector<FingerController*> out;
+    for (const auto& r : game->FingerControllers())
+        if (FingerController* f = r.get(); f && f->node().activeInHierarchy()) out.push_back(f);
+    return out;
+}
+
 }  // namespace
 
 std::optional<AutoPlayer::Answer> AutoPlayer::ParseAnswer(const std::string& text) {
@@ -237,6 +247,11 @@ void AutoPlayer::OnLateUpdate() {
         Fail(fmt::format("no progress for {} s of game time, waiting for {}", settings.stallSeconds, waitingFor_));
         return;
     }
+    // A relayed action has landed once the pointer shows it: held after a press, up after a release.
+    if (relayed_) {
+        if (engine::Input::GetMouseButton(0) != held_) return;
+        relayed_ = false;
+    }
     if (releaseNext_) {
         releaseNext_ = false;
         Release();
@@ -282,7 +297,7 @@ void AutoPlayer::Observe(double now) {
             if (auto* fingers = dynamic_cast<FingersMinigame*>(game)) {
                 sig.push_back(fingers->isCatchRaycast ? 1 : 0);
                 int opened = 0;
-                for (auto* f : level->node().GetScriptsInChildren<FingerController>())
+                for (FingerController* f : LiveFingers(*level, fingers))
                     if (f->IsOpened()) ++opened;
                 sig.push_back(opened);
             }
@@ -318,9 +333,13 @@ void AutoPlayer::ConfirmPending(double now) {
     if (!hasPending_) return;
     MainData* data = MainData::Instance();
     if (pending_.ending == Ending::Happy) {
-        // Paid and advanced: the stored level number went past the finished one (and an advert
+        // Paid and advanced: the stored level number went past the finished one, or, at the top
+        // number where it cannot, the next level was built and the panel is gone (and an advert
         // for the tripled reward has run to its end and paid).
-        if (data && data->currentLevel >= pending_.levelNumber && !ShowAds::IsShowingAdvert()) {
+        Level* level = CurrentLevel();
+        UIManager* ui = UIManager::Instance();
+        const bool rebuilt = level && level->node().instanceId() != pending_.levelId && ui && !PanelAsked(ui->levelRewardPanel);
+        if (data && (data->currentLevel >= pending_.levelNumber || rebuilt) && !ShowAds::IsShowingAdvert()) {
             hasPending_ = false;
             Finish(Ending::Happy, pending_.levelNumber);
             return;
@@ -587,7 +606,7 @@ bool AutoPlayer::TapFinger(double now) {
 
     std::vector<FingerController*> wrong;
     FingerController* right = nullptr;
-    for (auto* f : level->node().GetScriptsInChildren<FingerController>()) {
+    for (FingerController* f : LiveFingers(*level, dynamic_cast<FingersMinigame*>(game))) {
         if (f->IsOpened()) continue;
         if (f->IsCorrectFinger()) {
             if (!right) right = f;
@@ -649,16 +668,26 @@ void AutoPlayer::Tap(engine::Vec2 p, double now, const std::string& what) {
 
 void AutoPlayer::Press(engine::Vec2 p) {
     pointer_ = p;
-    engine::Input::InjectPointerMove(p);
-    engine::Input::InjectPointerDown(p);
     held_ = true;
     ++presses_;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(true, p);
+        return;
+    }
+    engine::Input::InjectPointerMove(p);
+    engine::Input::InjectPointerDown(p);
 }
 
 void AutoPlayer::Release() {
-    engine::Input::InjectPointerUp(pointer_);
     held_ = false;
     holdingCut_ = nullptr;
+    if (settings.relay) {
+        relayed_ = true;
+        settings.relay(false, pointer_);
+        return;
+    }
+    engine::Input::InjectPointerUp(pointer_);
 }
 
 engine::Vec2 AutoPlayer::FreePoint() const {

@@ -61,6 +61,11 @@ public:
         float wrongFingerChance = 0.5f;  // chance to try wrong fingers before the right one
         bool levelsOnly = false;         // keep to the level loop: no purchases
         bool watchAdverts = false;       // take the tripled reward by watching the advert to its end
+        // When set, each press and release goes out through it instead of into engine::Input,
+        // and the bot decides nothing more until that press or release has come back through
+        // the input (a browser test replays them as real touch events). Screen pixels, as
+        // engine::Input takes them.
+        std::function<void(bool down, engine::Vec2 position)> relay;
     };
 
     // "right", "wrong", "random"; empty for anything else.
@@ -135,6 +140,7 @@ private:
     // The pointer.
     bool held_ = false;
     bool releaseNext_ = false;  // a tap's press went out last frame
+    bool relayed_ = false;      // a relayed press or release has not come back yet
     engine::Vec2 pointer_{0, 0};
     engine::Ref<engine::Script> holdingCut_;
 

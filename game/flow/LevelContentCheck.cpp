@@ -1,12 +1,14 @@
 #include "game/flow/LevelContentCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationPose.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/app/App.h"
@@ -16,6 +18,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/flow/EditorDatabase.h"
 #include "game/flow/Level.h"
 #include "game/flow/MiniGamesController.h"
@@ -27,6 +32,7 @@
 #include "game/minigames/HandAnimatorController.h"
 #include "game/minigames/PushMinigame.h"
 #include "game/minigames/TongueMinigame.h"
+#include "game/rewards/RouletteGame.h"
 
 namespace {
 
@@ -111,7 +117,10 @@ public:
         for (FingerController* f : fingers) {
             types.insert(f->fingerType);
             right += f->isCorrectFinger ? 1 : 0;
-            if (f->isCorrectFinger) CheckRightFingerCompletes(n, c, *f);
+            if (f->isCorrectFinger) {
+                CheckRightFingerCompletes(n, c, *f);
+                CheckFingerHint(*f);
+            }
             if (!f->node().GetScript<engine::Collider>()) Fail(f->node(), "a finger needs a collider to be tapped");
         }
         if (fingers.size() != 4 || types.size() != 4)
@@ -136,6 +145,70 @@ public:
                 }
         Fail(n, std::string("the right finger is ") + f.node().name() + " (" + trigger + "), but no clip that " + trigger +
                     " leads to in this controller calls CompleteMiniGame");
+    }
+
+    // A level's own question must fit the panel that shows it: a word wider than the text's
+    // box, or more lines than it holds, would be cut off.
+    void CheckQuestionFits(const engine::Node& n, const ChooserMiniGame& c) {
+        const engine::Text* panelText = questionTexts ? (*questionTexts)[static_cast<int>(c.chooserType)] : nullptr;
+        if (!panelText) return;  // no panel to measure against (a level checked alone)
+        engine::Vec2 box = BoxOf(panelText->node());
+        engine::Text probe;
+        probe.text = c.question;
+        probe.fontSize = panelText->fontSize;
+        probe.wrap = panelText->wrap;
+        probe.richText = panelText->richText;
+        probe.lineSpacing = panelText->lineSpacing;
+        probe.font = panelText->font;
+        probe.alignment = engine::TextAnchor::UpperLeft;
+        auto quads = engine::UiRenderer::LayoutText(probe, static_cast<float>(probe.fontSize), box);
+        float lo = box.y, right = 0;
+        for (auto& q : quads) lo = std::min(lo, q.lo.y), right = std::max(right, q.hi.x);
+        if (lo < -0.5f || right > box.x + 0.5f)
+            Fail(n, "ChooserMiniGame.question \"" + c.question + "\" does not fit its panel's text box (" + std::to_string(int(box.x)) + " x " +
+                        std::to_string(int(box.y)) + " at font size " + std::to_string(probe.fontSize) + "): make it shorter");
+    }
+
+    // The size of a UI node's rectangle from its anchors and sizes up to a fixed-size ancestor.
+    static engine::Vec2 BoxOf(const engine::Node& n) {
+        auto* rt = n.GetScript<engine::RectTransform>();
+        if (!rt) return {0, 0};
+        engine::Vec2 span{rt->anchorMax().x - rt->anchorMin().x, rt->anchorMax().y - rt->anchorMin().y};
+        engine::Vec2 parent = (span.x != 0 || span.y != 0) && n.parent() ? BoxOf(*n.parent()) : engine::Vec2{0, 0};
+        return {parent.x * span.x + rt->sizeDelta().x, parent.y * span.y + rt->sizeDelta().y};
+    }
+
+    // The question texts of the two chooser panels, by chooser type; null when unknown.
+    const std::array<engine::Text*, 2>* questionTexts = nullptr;
+
+    // The player has nothing else to tell the right finger by, so the story must mark it.
+    void CheckFingerHint(const FingerController& f) {
+        for (auto& child : f.node().children()) {
+            const std::string& from = child->instanceOf;
+            if (from.rfind("templates/props/finger_", 0) == 0) return;
+        }
+        Fail(f.node(), "the right finger carries no hint: add one of the templates/props/finger_*.json props as a child "
+                       "(a children override on this finger)");
+    }
+
+    // Every clip a level's animator plays must find the nodes, scripts and operations it names;
+    // the game would only log it when the state first plays.
+    void CheckClipBindings(engine::Node& root) {
+        std::vector<engine::Animator*> animators = root.GetScriptsInChildren<engine::Animator>(true);
+        for (engine::Animator* a : animators) {
+            const AnimatorController* c = a->controller.get();
+            if (!c) continue;
+            std::set<const engine::AnimationClip*> seen;
+            for (auto& st : c->states) {
+                const engine::AnimationClip* clip = st.clip.get();
+                if (!clip || !seen.insert(clip).second) continue;
+                engine::LogCapture log;
+                engine::AnimationPose pose;
+                pose.Bind(*clip, a->node());
+                for (auto& line : log.Lines())
+                    if (line.level == engine::LogLevel::Error) Fail(a->node(), "state " + st.name + ": " + line.text);
+            }
+        }
     }
 
     void CheckPush(const engine::Node& n, const Level& level) {
@@ -193,7 +266,10 @@ public:
             else if (dynamic_cast<FingersMinigame*>(m)) CheckFingers(n, *c, *level);
             else if (dynamic_cast<PushMinigame*>(m)) CheckPush(n, *level);
             else if (dynamic_cast<TongueMinigame*>(m)) NeedEvent(n, *c, "CompleteMiniGame");
-            else if (dynamic_cast<ChooserMiniGame*>(m)) {
+            else if (auto* chooser = dynamic_cast<ChooserMiniGame*>(m); chooser && !chooser->question.empty()) {
+                CheckQuestionFits(n, *chooser);
+            }
+            if (dynamic_cast<ChooserMiniGame*>(m)) {
                 // The chooser's answer decides the ending; at most one step may follow it.
                 if (chooser) Fail(n, "a sequence has one chooser; this is another");
                 else if (i + 2 < count)
@@ -203,6 +279,7 @@ public:
             }
         }
         if (!chooser) Fail(sn, "the sequence has no chooser, so the level can only end sad");
+        CheckClipBindings(root);
     }
 
 private:
@@ -234,9 +311,12 @@ engine::Json WrittenCatalogue(const std::string& file) {
 
 }  // namespace
 
-std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const std::string& file) {
+std::vector<std::string> LevelContentCheck::CheckLevel(engine::Node& root, const std::string& file,
+                                                       const std::array<engine::Text*, 2>* questions) {
     std::vector<std::string> out;
-    Checker(file, out).CheckLevel(root);
+    Checker checker(file, out);
+    checker.questionTexts = questions;
+    checker.CheckLevel(root);
     return out;
 }
 
@@ -279,6 +359,27 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
     }
     std::sort(out.begin(), out.end());
     if (db->levelDatas.empty()) out.push_back(file + ": " + db->node().Path() + ": the level catalogue is empty");
+    // The panels a chooser shows, by its type, with their question texts.
+    std::array<engine::Text*, 2> questions{nullptr, nullptr};
+    const char* panels[2] = {"PregnancyChooserMinigamePanel", "MarriageChooserMinigamePanel"};
+    for (auto& r : scene->roots())
+        r->Walk([&](engine::Node& node) {
+            for (int t = 0; t < 2; ++t)
+                if (!questions[t] && node.name() == panels[t])
+                    if (engine::Node* q = node.Find(std::string("Content/") + ChooserMiniGame::kQuestionPath)) questions[t] = q->GetScript<engine::Text>();
+        });
+    // A slot of an unknown kind loads and pays nothing.
+    for (auto& r : scene->roots())
+        for (RouletteGame* wheel : r->GetScriptsInChildren<RouletteGame>(true))
+            for (size_t i = 0; i < wheel->bonuses.size(); ++i) {
+                const int type = static_cast<int>(wheel->bonuses[i].type);
+                if (type < 0 || type > static_cast<int>(BonusType::FreeSpin))
+                    out.push_back(file + ": " + wheel->node().Path() + ": RouletteGame.bonuses/" + std::to_string(i) +
+                                  "/type: expected one of the enum's values 0 to 4, got " + std::to_string(type));
+            }
+    if (db->backgroundColors.size() < db->levelDatas.size())
+        out.push_back(file + ": " + db->node().Path() + ": EditorDatabase.backgroundColors has " + std::to_string(db->backgroundColors.size()) +
+                      " materials for " + std::to_string(db->levelDatas.size()) + " levels; every level needs its background");
     for (size_t i = 0; i < db->levelDatas.size(); ++i) {
         engine::Node* root = db->levelDatas[i].get();
         if (!root) {
@@ -288,8 +389,9 @@ std::vector<std::string> LevelContentCheck::CheckCatalogue() {
             continue;
         }
         const engine::NodeTemplate* tpl = engine::NodeTemplate::OfRoot(root);
-        auto more = CheckLevel(*root, tpl && !tpl->assetPath.empty() ? tpl->assetPath : file);
-        out.insert(out.end(), more.begin(), more.end());
+        Checker checker(tpl && !tpl->assetPath.empty() ? tpl->assetPath : file, out);
+        checker.questionTexts = &questions;
+        checker.CheckLevel(*root);
     }
     return out;
 }

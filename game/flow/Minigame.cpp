@@ -10,7 +10,7 @@ engine::Ref<Minigame> Minigame::Current;
 ENGINE_ON_RESET({ Minigame::Current.Reset(); });
 
 void Minigame::Describe(engine::TypeBuilder<Minigame>& t) {
-    t.Field("gameState", &Minigame::gameState);
+    t.Field("gameState", &Minigame::gameState).Range(0, 5);
     t.Op("Launch", &Minigame::Launch);
     t.Op("Run", &Minigame::Run);
     t.Op("Restart", &Minigame::Restart);

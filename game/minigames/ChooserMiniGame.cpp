@@ -8,7 +8,20 @@
 
 ENGINE_REGISTER_SCRIPT_BASE(ChooserMiniGame, MinigameBase)
 
-void ChooserMiniGame::Describe(engine::TypeBuilder<ChooserMiniGame>& t) { t.Field("chooserType", &ChooserMiniGame::chooserType); }
+void ChooserMiniGame::Describe(engine::TypeBuilder<ChooserMiniGame>& t) {
+    t.Field("chooserType", &ChooserMiniGame::chooserType).Range(0, 1).Field("question", &ChooserMiniGame::question);
+}
+
+engine::Text* ChooserMiniGame::QuestionText(ChooserType type) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return nullptr;
+    engine::Button* button = type == ChooserType::MARRIAGE ? ui->marriageChooserMinigamePanel.correctButton.get()
+                                                           : ui->pregnancyChooserMinigamePanel.correctButton.get();
+    // The question sits beside the answer buttons in the panel's Content.
+    for (engine::Node* n = button ? button->node().parent() : nullptr; n; n = n->parent())
+        if (engine::Node* q = n->Find(kQuestionPath)) return q->GetScript<engine::Text>();
+    return nullptr;
+}
 
 // An unbound button is a fault of the layout: the dead Ref throws and the engine logs it.
 engine::Button* ChooserMiniGame::correctButton() const {
@@ -27,6 +40,12 @@ engine::Button* ChooserMiniGame::uncorrectButton() const {
 
 void ChooserMiniGame::StartMiniGame() {
     InitButtons();
+    if (!question.empty())
+        if (engine::Text* text = QuestionText(chooserType)) {
+            panelQuestion_ = text->text;
+            showsQuestion_ = true;
+            text->text = question;
+        }
     if (UIManager* ui = UIManager::Instance()) {
         if (chooserType == ChooserType::MARRIAGE) ui->ShowMarriageChooserMinigamePanel();
         else if (chooserType == ChooserType::PREGNANCY) ui->ShowPregnancyChooserMinigamePanel();
@@ -58,6 +77,10 @@ void ChooserMiniGame::Answer(bool isHappyEnd) {
 }
 
 void ChooserMiniGame::CompleteMiniGame() {
+    if (showsQuestion_) {
+        showsQuestion_ = false;
+        if (engine::Text* text = QuestionText(chooserType)) text->text = panelQuestion_;
+    }
     if (UIManager* ui = UIManager::Instance()) {
         if (chooserType == ChooserType::MARRIAGE) ui->HideMarriageChooserMinigamePanel();
         else if (chooserType == ChooserType::PREGNANCY) ui->HidePregnancyChooserMinigamePanel();

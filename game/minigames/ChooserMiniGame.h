@@ -4,6 +4,7 @@
 // completes the mini-game.
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/flow/MinigameBase.h"
 
 class ChooserMiniGame : public MinigameBase {
@@ -12,6 +13,12 @@ public:
     enum class ChooserType { PREGNANCY = 0, MARRIAGE = 1 };
 
     ChooserType chooserType = ChooserType::PREGNANCY;
+    // The question the panel shows while this chooser runs; empty: the panel's own text.
+    std::string question;
+
+    // The panel's question text of a chooser type; null without a UI manager or that text.
+    static engine::Text* QuestionText(ChooserType type);
+    static constexpr const char* kQuestionPath = "InfoBackground/InfoText";
 
     void StartMiniGame() override;
     // Called by the answer buttons.
@@ -24,4 +31,6 @@ private:
     void Answer(bool isHappyEnd);
     engine::Button* correctButton() const;
     engine::Button* uncorrectButton() const;
+    std::string panelQuestion_;  // the panel's text while this chooser shows its own
+    bool showsQuestion_ = false;
 };

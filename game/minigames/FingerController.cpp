@@ -5,6 +5,6 @@
 ENGINE_REGISTER_SCRIPT(FingerController)
 
 void FingerController::Describe(engine::TypeBuilder<FingerController>& t) {
-    t.Field("fingerType", &FingerController::fingerType);
+    t.Field("fingerType", &FingerController::fingerType).Range(0, 3);
     t.Field("isCorrectFinger", &FingerController::isCorrectFinger);
 }

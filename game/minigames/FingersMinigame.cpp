@@ -62,6 +62,16 @@ void FingersMinigame::PlayCharacterFingersAnimation(FingerType fingerType) {
     if (auto* a = dynamic_cast<engine::Animator*>(animator.get())) a->SetTrigger(trigger);
 }
 
+const std::vector<engine::Ref<FingerController>>& FingersMinigame::FingerControllers() {
+    if (fingersStamp_ != engine::Node::hierarchyStamp()) {
+        fingersStamp_ = engine::Node::hierarchyStamp();
+        fingers_.clear();
+        if (Level* level = node().GetScriptInParent<Level>())
+            for (FingerController* f : level->node().GetScriptsInChildren<FingerController>(true)) fingers_.emplace_back(f);
+    }
+    return fingers_;
+}
+
 void FingersMinigame::CompleteMiniGame() {
     engine::Log::Info("FingersMinigame Completed");
     MinigameBase::CompleteMiniGame();

@@ -4,11 +4,16 @@
 // pointer, and a finger hit for the first time plays on the hand (and, through the hand's
 // animation event, on this node's character). The right finger ends the taps; a closing
 // animation calls CompleteMiniGame.
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "game/flow/MinigameBase.h"
 #include "game/minigames/FingerType.h"
+
+class FingerController;
 
 class FingersMinigame : public MinigameBase {
     ENGINE_SCRIPT(FingersMinigame)
@@ -28,9 +33,14 @@ public:
     // The character's reaction: the finger's trigger on this node's controller.
     void PlayCharacterFingersAnimation(FingerType fingerType);
     void CompleteMiniGame() override;
+    // The finger controllers of this game's level, active or not, in hierarchy order: found on
+    // first use and again after the node tree changed, never searched each frame.
+    const std::vector<engine::Ref<FingerController>>& FingerControllers();
 
     static void Describe(engine::TypeBuilder<FingersMinigame>& t);
 
 private:
     void CastRay();
+    std::vector<engine::Ref<FingerController>> fingers_;
+    uint64_t fingersStamp_ = 0;  // Node::hierarchyStamp() when fingers_ was found
 };

@@ -30,9 +30,13 @@ std::vector<std::string> MotionContentCheck::CheckRoots(const std::vector<engine
 
 std::vector<std::string> MotionContentCheck::CheckProject() {
     std::vector<std::string> out;
-    std::ifstream in(engine::AssetDatabase::Root() / "project.json");
-    engine::Json project = engine::Json::parse(in, nullptr, false);
-    if (project.is_discarded() || !project.contains("scenes") || !project["scenes"].is_array()) return out;
+    engine::Json project;
+    try {
+        project = engine::AssetDatabase::ReadJson("project.json");
+    } catch (const engine::ContentError&) {
+        return out;  // the loader's own check reports the project file
+    }
+    if (!project.is_object() || !project.contains("scenes") || !project["scenes"].is_array()) return out;
     int index = 0;
     for (const auto& entry : project["scenes"]) {
         if (!entry.is_string()) continue;

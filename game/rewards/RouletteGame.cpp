@@ -80,7 +80,8 @@ const std::optional<TimeStamp::Instant>& RouletteGame::FreeSpin::Stamp() {
 void RouletteGame::FreeSpin::Activate() {
     isActive = true;
     TimeManager* tm = TimeManager::Instance();
-    if (tm && !tm->IsDateExist(kStampKey)) tm->SetAvailableIn(kStampKey, Interval(), true);
+    // A stamp set by a clock far ahead would hold the spins back for as long: counted from now.
+    if (tm && (!tm->IsDateExist(kStampKey) || tm->IsTooFarAhead(kStampKey, Interval()))) tm->SetAvailableIn(kStampKey, Interval(), true);
     stampRead_ = false;
 }
 

@@ -71,8 +71,8 @@ void TimeGiftPanel::StartChain() {
     const bool reached = tm->IsNetDateReached(hours24key);
     DLOG("DateExist: {0}", exists);
     DLOG("IsNetDateReached: {0}", reached);
-    if (!exists || reached) {
-        // The next local midnight by the device clock; the fraction of the second stays.
+    // The next local midnight by the device clock; the fraction of the second stays.
+    auto setNextMidnight = [tm] {
         using namespace std::chrono;
         const auto offset = engine::Clock::UtcOffset();
         const TimeStamp::Instant now = TimeStamp::FromSystem(engine::Clock::UtcNow());
@@ -80,6 +80,14 @@ void TimeGiftPanel::StartChain() {
         const auto sinceDayStart = local - floor<days>(local);
         const auto wholeSeconds = floor<seconds>(sinceDayStart);
         tm->SetAvailableExactTime(hours24key, now + days(1) - wholeSeconds);
+    };
+    // Stamps that lie further ahead than the waits that set them came from a clock far ahead
+    // (a device clock set years on, then put right): their timers start again from now. The
+    // midnight is taken from the device clock, so a device clock ahead of the network moves it on.
+    const TimeStamp::Duration deviceAhead = std::max(tm->currentTimeDif, TimeStamp::Duration(0));
+    if (exists && !reached && tm->IsTooFarAhead(hours24key, std::chrono::hours(24) + deviceAhead)) setNextMidnight();
+    if (!exists || reached) {
+        setNextMidnight();
         currentGiftId = 0;
         CacheUtil::Set(kGiftIdKey, 0);
         if (!rewards.empty()) SetCounterAvailableIn(rewards[0]);
@@ -92,6 +100,9 @@ void TimeGiftPanel::StartChain() {
         id = fixed;
     }
     currentGiftId = id;
+    if (currentGiftId < static_cast<int>(rewards.size()) &&
+        tm->IsTooFarAhead(nextTimeGiftKey, rewards[static_cast<size_t>(currentGiftId)].Interval()))
+        SetCounterAvailableIn(rewards[static_cast<size_t>(currentGiftId)]);
     for (size_t i = 0; i < rewards.size(); ++i) rewards[i].Init(static_cast<int>(i));
     ActivateGame();
     SetEnabled(true);

@@ -142,7 +142,33 @@ std::optional<TimeManager::Instant> TimeManager::ReadStamp(std::string_view key)
     if (!t && g_warned.emplace(std::string(key), text).second)
         engine::Log::Warning("TimeManager: the stamp stored under \"" + std::string(key) + "\" is not a time stamp ('" + text +
                              "'); it counts as none");
+    if (t && *t >= TimeStamp::LatestWritten()) {
+        if (g_warned.emplace(std::string(key), text).second)
+            engine::Log::Warning("TimeManager: the stamp stored under \"" + std::string(key) + "\" (" + TimeStamp::InstantText(*t) +
+                                 ") lies past any stamp the game writes; it counts as none");
+        t.reset();
+    }
     return t;
+}
+
+void TimeManager::WriteStamp(std::string_view key, Instant t) {
+    if (t >= TimeStamp::LatestWritten()) {
+        engine::Log::Error("TimeManager: the stamp for \"" + std::string(key) + "\" would be " + TimeStamp::InstantText(t) +
+                           ", past any sound time; it is not stored");
+        return;
+    }
+    PrefsStore::SetString(key, TimeStamp::ToText(t));
+}
+
+bool TimeManager::IsTooFarAhead(std::string_view key, Duration longestWait) {
+    const std::optional<Instant> stamp = ReadStamp(key);
+    if (!stamp || !internetTime) return false;
+    const Duration ahead = *stamp - *internetTime;
+    if (ahead <= longestWait + duration_cast<Duration>(minutes(1))) return false;
+    engine::Log::Warning(fmt::format("TimeManager: the stamp under \"{}\" lies {} ahead of the network time, more than the longest "
+                                     "wait that sets it ({}); its timer starts again from now",
+                                     key, TimeStamp::DurationText(TimeStamp::TruncateToSeconds(ahead)), TimeStamp::DurationText(longestWait)));
+    return true;
 }
 
 bool TimeManager::IsDateExist(std::string_view key) { return ReadStamp(key).has_value(); }
@@ -151,7 +177,7 @@ bool TimeManager::IsNetDateReached(std::string_view key) { return IsDateExist(ke
 
 bool TimeManager::IsLocalDateReached(std::string_view key) { return IsDateExist(key) && IsCurrentTimeMoreThanSavedValue(key); }
 
-void TimeManager::SetAvailableExactTime(std::string_view key, Instant dt) { PrefsStore::SetString(key, TimeStamp::ToText(dt)); }
+void TimeManager::SetAvailableExactTime(std::string_view key, Instant dt) { WriteStamp(key, dt); }
 
 void TimeManager::SetAvailableIn(std::string_view key, Duration time, bool sinceCurrent) {
     engine::Log::Info(fmt::format("SetAvailableIn {0}", TimeStamp::DurationText(time)));
@@ -190,7 +216,7 @@ void TimeManager::SaveWithCurrentTime(std::string_view key) {
         engine::Log::Error("You are trying to use net time while it's not available yet! Or network is not reachable!");
         return;
     }
-    if (auto text = ToStrInternetTime(Duration(0))) PrefsStore::SetString(key, *text);
+    if (ToStrInternetTime(Duration(0))) WriteStamp(key, TimeStamp::TruncateToMilliseconds(*internetTime));
 }
 
 void TimeManager::SaveWithCurrentTime(std::string_view key, Duration add) {
@@ -199,7 +225,7 @@ void TimeManager::SaveWithCurrentTime(std::string_view key, Duration add) {
         engine::Log::Error("Your value " + std::string(key) + " cant be saved until you get net time!");
         return;
     }
-    if (auto text = ToStrInternetTime(add)) PrefsStore::SetString(key, *text);
+    if (ToStrInternetTime(add)) WriteStamp(key, TimeStamp::TruncateToMilliseconds(*internetTime + add));
 }
 
 void TimeManager::SaveWithNetTime(std::string_view key, Duration add) {
@@ -207,10 +233,10 @@ void TimeManager::SaveWithNetTime(std::string_view key, Duration add) {
         engine::Log::Error("Your value cant be saved until you get net time!");
         return;
     }
-    if (auto text = ToStrInternetTime(add)) PrefsStore::SetString(key, *text);
+    if (ToStrInternetTime(add)) WriteStamp(key, TimeStamp::TruncateToMilliseconds(*internetTime + add));
 }
 
-void TimeManager::AddToExist(std::string_view key, Duration add) { PrefsStore::SetString(key, TimeStamp::ToText(DTOLoad(key) + add)); }
+void TimeManager::AddToExist(std::string_view key, Duration add) { WriteStamp(key, DTOLoad(key) + add); }
 
 void TimeManager::SaveWithSpecifiedValue(std::string_view key, Instant dto) { SetAvailableExactTime(key, dto); }
 

@@ -55,6 +55,10 @@ public:
     void SetAvailableIn(std::string_view key, Duration time, bool sinceCurrent);
     Duration GetDifference(std::string_view key, bool isCurrentMore);
     Instant GetExact(std::string_view key);
+    // A stamp further ahead of the network time than the longest wait that sets it (plus a
+    // minute for clocks that disagree) was written by a clock that was wrong: warned once with
+    // the key, and the caller starts that timer again from now. False without network time.
+    bool IsTooFarAhead(std::string_view key, Duration longestWait);
     std::optional<Instant> GetCurrentTime() const { return internetTime; }
     bool IsReachableCache() const { return isHaveInternet; }
     bool IsReachable();
@@ -104,6 +108,8 @@ private:
     static engine::Routine GetInternetTimeRoutine(TimeManager* self, std::function<void()> success, std::function<void()> fail);
     // The stored stamp, or none when the text is not one (warned once per key and text).
     std::optional<Instant> ReadStamp(std::string_view key);
+    // Stores the stamp; one past TimeStamp::LatestWritten is refused with an error.
+    void WriteStamp(std::string_view key, Instant t);
 
     // Below a millisecond of stopwatch time not yet added to the network time.
     Duration swCarry_{0};

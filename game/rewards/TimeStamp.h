@@ -17,6 +17,9 @@ public:
     static constexpr Instant MinValue() { return Instant(Duration(-621'355'968'000'000'000)); }
     // 9999-12-31T23:59:59.9999999, the last instant a stamp may name.
     static constexpr Instant MaxValue() { return Instant(Duration(2'534'023'007'999'999'999)); }
+    // 3000-01-01T00:00:00: the game writes no stamp at or past it (a clock set that far is wrong),
+    // so a stored one that lies there is not one of its own.
+    static constexpr Instant LatestWritten() { return Instant(Duration(325'036'800'000'000'000)); }
 
     static Instant FromSystem(std::chrono::system_clock::time_point t) { return std::chrono::time_point_cast<Duration>(t); }
     // Unix milliseconds, rounded down (1969-12-31T23:59:59.9995 is -1).

@@ -42,7 +42,7 @@ void Fit(G& image, float padding, bool heightBox) {
         w = p * box.x;
         h = w / a;
     }
-    rect->sizeDelta = {w, h};
+    rect->SetSizeDelta({w, h});
 }
 
 template <typename G>
@@ -50,9 +50,9 @@ void FitBoth(G& image, float padding) {
     Fit(image, padding, true);
     engine::RectTransform* rect = image.rectTransform();
     if (!rect) return;
-    const float byHeight = rect->sizeDelta.x;
+    const float byHeight = rect->sizeDelta().x;
     Fit(image, padding, false);
-    if (byHeight < rect->sizeDelta.x) Fit(image, padding, true);
+    if (byHeight < rect->sizeDelta().x) Fit(image, padding, true);
 }
 }  // namespace
 

@@ -2,11 +2,13 @@
 // wrong type where the loader reads them first, and values outside the range the game relies
 // on. Every case is a "file: JSON path: reason" line, never a crash or another kind of error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentFile.h"
 #include "engine/content/SceneLoader.h"
 #include "support/ProgramRun.h"
 #include "support/TestEngine.h"
@@ -132,6 +134,49 @@ TEST_F(HostileContentTest, ProjectWithoutScenesIsAnError) {
         EXPECT_NE(r.err.find("project.json: "), std::string::npos) << project << r.err;
         EXPECT_TRUE(r.out.empty()) << project;
     }
+}
+
+// Content names only files of its own folder, of a sound size: anything else is refused before a
+// byte of it is read, so no content folder can read the machine, hang on a pipe or fill memory.
+TEST_F(HostileContentTest, PathsLeavingTheFolderOrFilesOverTheLimitsAreRefusedBeforeReading) {
+    Write("../outside.json", R"({"kind":"template","root":{"name":"X"}})");
+    fs::create_directories(root / "inner");
+    fs::create_symlink("../../outside.json", root / "inner" / "link.json");
+    fs::create_symlink("/dev/zero", root / "zero.png");
+    ASSERT_EQ(::mkfifo((root / "pipe.json").c_str(), 0600), 0);
+    fs::create_directories(root / "dir.json");
+    {
+        std::ofstream big(root / "big.json");
+    }
+    fs::resize_file(root / "big.json", engine::ContentFile::kMaxBytes + 1);
+    // A PNG whose header claims 16384 x 16384 pixels (2.1 GB once decoded).
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0x40, 0, 0, 0, 0x40, 0,
+                                    8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(root / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    const struct {
+        std::string path, expected;
+    } cases[] = {
+        {"/etc/passwd", "/etc/passwd: /: an absolute path"},
+        {"../outside.json", "../outside.json: /: the path leads outside the content folder"},
+        {"inner/link.json", "inner/link.json: /: the path leads outside the content folder"},
+        {"zero.png", "zero.png: /: the path leads outside the content folder (to /dev/zero)"},
+        {"pipe.json", "pipe.json: /: not a regular file"},
+        {"dir.json", "dir.json: /: is a directory"},
+        {"big.json", "big.json: /: the file is 33554433 bytes, over the limit of 33554432 bytes (32 MiB)"},
+        {"huge.png", "huge.png: /: the image is 16384 x 16384 pixels, over the limit of 4096 pixels a side and 16777216 pixels in all"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = Errors(c.path);
+        ASSERT_FALSE(lines.empty()) << c.path;
+        EXPECT_EQ(lines.back().rfind(c.expected, 0), 0u) << c.path << "\n  got: " << lines.back();
+    }
+}
+
+TEST_F(HostileContentTest, ProjectFileThatIsADirectorySaysSo) {
+    fs::create_directories(root / "project.json");
+    testing_support::ProgramRun r = testing_support::RunProgram({"--check-content", "--content", root.string()}, saveDir / "err.txt");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("project.json: /: is a directory"), std::string::npos) << r.err;
 }
 
 }  // namespace

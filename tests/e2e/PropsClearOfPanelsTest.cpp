@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/flow/EditorDatabase.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/MiniGamesController.h"
@@ -112,7 +113,10 @@ TEST_F(PropsClearOfPanelsTest, NoPropCoversTheStatusBarAHintOrAQuestionInAnyLeve
     engine::SceneLoader::InstallProject();
     eng->SetScreenSize(W, H);
     eng->LoadScene(0);
-    const int levels = 6;
+    // Every level the catalogue lists, so a new level is held to this the moment it is added.
+    ASSERT_NE(EditorDatabase::Instance(), nullptr);
+    const int levels = static_cast<int>(EditorDatabase::Instance()->levelDatas.size());
+    ASSERT_GE(levels, 6);
     // Each level twice: a wrong answer (the fail view), then the right one (the happy ending).
     AutoPlayer* bot = AutoPlayer::Start({.levels = 2 * levels, .answer = AutoPlayer::Answer::Wrong, .levelsOnly = true});
     std::vector<std::string> endings;

@@ -47,6 +47,17 @@ TEST_F(FuzzCrashReplay, ContentLoader) {
     }
 }
 
+// The content target reaches the loader of every kind of content file the game reads.
+TEST_F(FuzzCrashReplay, ContentLoaderTakesEveryKindOfContentFile) {
+    for (const char* file : {"project.json", "levels/level1.json", "clips/levels/celebrate.json",
+                             "controllers/levels/celebrate.json", "materials/levels/baby_blanket.json"}) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> b = Bytes(testing_support::SourcePath(std::string("content/") + file));
+        ASSERT_FALSE(b.empty());
+        EXPECT_EQ(fuzz::RunContentLoaderInput(b.data(), b.size()), fuzz::ContentInputResult::Loaded);
+    }
+}
+
 TEST_F(FuzzCrashReplay, GltfLoader) {
     for (const fs::path& p : Inputs("fuzz_gltf_loader")) {
         SCOPED_TRACE(p.filename().string());

@@ -23,28 +23,33 @@ public:
     };
     EventCollector() {
         server_->Post("/.*", [this](const httplib::Request& req, httplib::Response& res) {
-            std::vector<std::string> lines;
-            std::istringstream in(req.body);
-            for (std::string l; std::getline(in, l);) lines.push_back(l);
-            std::function<int(size_t)> answer;
-            size_t index;
-            {
-                std::lock_guard lock(mutex_);
-                index = requests_++;
-                answer = answer_;
-                contentTypes_.push_back(req.get_header_value("Content-Type"));
-                targets_.push_back(req.target);
-                authorization_.push_back(req.get_header_value("Authorization"));
-            }
-            const int status = answer ? answer(index) : 200;
-            {
-                std::lock_guard lock(mutex_);
-                batches_.push_back({std::move(lines), status});
-            }
-            changed_.notify_all();
-            res.status = status;
+            res.status = Receive(req);
             res.set_content("", "text/plain");
         });
+    }
+    // Keeps one request's lines and returns its answer; also for another server that hands
+    // its POSTs here (the web build's, whose page must post to its own origin).
+    int Receive(const httplib::Request& req) {
+        std::vector<std::string> lines;
+        std::istringstream in(req.body);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::function<int(size_t)> answer;
+        size_t index;
+        {
+            std::lock_guard lock(mutex_);
+            index = requests_++;
+            answer = answer_;
+            contentTypes_.push_back(req.get_header_value("Content-Type"));
+            targets_.push_back(req.target);
+            authorization_.push_back(req.get_header_value("Authorization"));
+        }
+        const int status = answer ? answer(index) : 200;
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back({std::move(lines), status});
+        }
+        changed_.notify_all();
+        return status;
     }
     // The server's threads use the members below: they end first.
     ~EventCollector() { server_.Stop(); }

@@ -24,7 +24,7 @@ void QAnimator::Describe(engine::TypeBuilder<QAnimator>& t) {
         .Field("isUseWeightDistanceBased", &QAnimator::isUseWeightDistanceBased)
         .Field("weight", &QAnimator::weight)
         .Field("weightCurve", &QAnimator::weightCurve)
-        .Field("syncTypesOnInit", &QAnimator::syncTypesOnInit)
+        .Field("syncTypesOnInit", &QAnimator::syncTypesOnInit).Range(-1, 15)
         .Field("invisibleRoot", &QAnimator::invisibleRoot)
         .Field("visibleRoot", &QAnimator::visibleRoot)
         .Field("invisibleBones", &QAnimator::invisibleBones)

@@ -34,6 +34,13 @@ struct SecondCache {
     std::string text;
 };
 
+// A line formatted but not yet in the file; text is kept only when a collector wants it.
+struct Unwritten {
+    uint64_t seq;
+    size_t bytes;  // with its newline
+    std::string text;
+};
+
 struct State {
     int fd = -1;
     std::filesystem::path dir;
@@ -47,7 +54,10 @@ struct State {
     std::vector<EventLog::Capture*> captures;
     EventLog::OpenReport report;
     bool pauseNudge = false;
-    std::string buffer;  // reused by Flush
+    std::string buffer;               // the lines not yet written, each with its newline
+    std::vector<Unwritten> unwritten;  // the same lines, in order
+    bool writeFailing = false;
+    bool capWarned = false;
     SecondCache second;
 };
 
@@ -281,6 +291,15 @@ bool EventLog::Open(const std::filesystem::path& dir) {
 
     st.install = !install.empty() ? install : !lastInstall.empty() ? lastInstall : RandomHex();
     st.seq = lastSeq;
+    uint64_t lastInFile = 0;
+    for (auto& l : lines) lastInFile = std::max(lastInFile, l.seq);
+    if (sent > lastInFile) {
+        // The log was replaced or cut by hand: the mark says nothing about what it holds now.
+        // Sending it all again costs only duplicates, which the collector drops by id.
+        Log::WarningF("events: the sent mark in {} ({}) lies past the last event in {} ({}); every event the log holds is sent again",
+                      stateFile.string(), sent, file.string(), lastInFile);
+        sent = 0;
+    }
     st.sentUpTo = sent;
 
     // Keep the newest lines within the cap; the file is rewritten only when something goes.
@@ -352,38 +371,78 @@ void EventLog::Append(const std::string& sink, std::string_view kind, std::strin
                                  std::string(name), std::string(status)});
 }
 
+namespace {
+// Past the cap the oldest unwritten lines go, with one warning per run.
+void CapUnwritten(State& st) {
+    size_t drop = 0, bytes = 0;
+    while (st.unwritten.size() - drop > EventLog::kMaxEvents || st.buffer.size() - bytes > EventLog::kMaxBytes) bytes += st.unwritten[drop++].bytes;
+    if (drop == 0) return;
+    st.unwritten.erase(st.unwritten.begin(), st.unwritten.begin() + static_cast<std::ptrdiff_t>(drop));
+    st.buffer.erase(0, bytes);
+    if (!st.capWarned)
+        Log::WarningF("events: more than {} events or {} MiB wait to be written to {}; the oldest are dropped", EventLog::kMaxEvents,
+                      EventLog::kMaxBytes >> 20, EventLog::FilePath().string());
+    st.capWarned = true;
+}
+
+// One write of everything waiting. A write that fails part way is cut back off the file, so the
+// file never holds half a line; the lines stay queued for the next flush.
+bool WriteUnwritten(State& st) {
+    const off_t before = ::lseek(st.fd, 0, SEEK_END);
+    size_t done = 0;
+    while (done < st.buffer.size()) {
+        ssize_t n = ::write(st.fd, st.buffer.data() + done, st.buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            if (done > 0 && before >= 0 && ::ftruncate(st.fd, before) != 0) {
+                // The half line stays; the next start skips it as a torn line.
+            }
+            if (!st.writeFailing)
+                Log::ErrorF("events: cannot write {}: {}; events are kept in memory and written when it can", EventLog::FilePath().string(),
+                            std::strerror(error));
+            st.writeFailing = true;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (st.writeFailing) Log::InfoF("events: writing {} works again", EventLog::FilePath().string());
+    st.writeFailing = false;
+    return true;
+}
+}  // namespace
+
 void EventLog::Flush() {
     State& st = S();
+    const bool upload = st.uploader != nullptr;
     if (!st.pending.empty()) {
         if (st.install.empty()) st.install = RandomHex();
         if (st.run.empty()) st.run = RandomHex();
         std::string& buf = st.buffer;
-        buf.clear();
-        std::vector<EventUploader::Line> lines;
-        const bool upload = st.uploader != nullptr, capture = !st.captures.empty();
+        const bool capture = !st.captures.empty();
         for (auto& p : st.pending) {
             const size_t begin = buf.size();
             FormatLine(buf, st, p, st.second);
-            if (upload) lines.push_back({p.seq, buf.substr(begin)});
+            st.unwritten.push_back({p.seq, buf.size() - begin + 1, upload ? buf.substr(begin) : std::string()});
             if (capture) Deliver(buf.substr(begin));
             buf += '\n';
         }
         st.pending.clear();
-        if (st.fd >= 0) {
-            size_t done = 0;
-            while (done < buf.size()) {
-                ssize_t n = ::write(st.fd, buf.data() + done, buf.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    Log::ErrorF("events: cannot write {}: {}; events are not recorded", FilePath().string(), std::strerror(errno));
-                    ::close(st.fd);
-                    st.fd = -1;
-                    break;
-                }
-                done += static_cast<size_t>(n);
-            }
+    }
+    // Without a file (in memory only) the lines go straight on; with one, only once written,
+    // so the collector's mark never runs ahead of the log.
+    if (!st.unwritten.empty() && (st.fd < 0 || WriteUnwritten(st))) {
+        if (upload) {
+            std::vector<EventUploader::Line> lines;
+            lines.reserve(st.unwritten.size());
+            for (auto& u : st.unwritten)
+                if (!u.text.empty()) lines.push_back({u.seq, std::move(u.text)});
+            st.uploader->Push(std::move(lines));
         }
-        if (upload) st.uploader->Push(std::move(lines));
+        st.unwritten.clear();
+        st.buffer.clear();
+    } else if (!st.unwritten.empty()) {
+        CapUnwritten(st);
     }
     if (st.pauseNudge && st.uploader) st.uploader->SendNow();
     st.pauseNudge = false;
@@ -409,6 +468,12 @@ void EventLog::OnQuit() {
 void EventLog::Close() {
     OnQuit();
     State& st = S();
+    if (!st.unwritten.empty())
+        Log::ErrorF("events: {} events could not be written to {} before the end", st.unwritten.size(), FilePath().string());
+    st.unwritten.clear();
+    st.buffer.clear();
+    st.writeFailing = false;
+    st.capWarned = false;
     st.uploader.reset();
     if (st.fd >= 0) ::close(st.fd);
     st.fd = -1;
@@ -418,6 +483,10 @@ void EventLog::Close() {
 void EventLog::Reset() {
     State& st = S();
     st.pending.clear();
+    st.unwritten.clear();
+    st.buffer.clear();
+    st.writeFailing = false;
+    st.capWarned = false;
     st.uploader.reset();
     if (st.fd >= 0) ::close(st.fd);
     st.fd = -1;

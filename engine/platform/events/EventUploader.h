@@ -71,6 +71,7 @@ public:
     static std::string HostOf(const std::string& url);
 
 private:
+    friend struct EventUploaderPage;  // the web build's timers and fetch callbacks
     void Run();
     // 0 on a network error (error filled), else the HTTP status.
     long Post(const std::string& body, std::string& error);

@@ -1,8 +1,12 @@
 #include "engine/platform/reachability/Reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -93,6 +97,13 @@ NetworkReachability Reachability::Decide(const std::vector<Interface>& interface
     return best;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser knows only online or not, and not through which kind of network.
+NetworkReachability Reachability::FromSystem() {
+    const bool online = EM_ASM_INT({ return (typeof navigator == "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
+    return online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+#else
 NetworkReachability Reachability::FromSystem() {
     std::vector<Interface> interfaces;
     ifaddrs* list = nullptr;
@@ -115,5 +126,6 @@ NetworkReachability Reachability::FromSystem() {
     for (auto& r : DefaultRouteInterfacesV6(ReadFile("/proc/net/ipv6_route"))) routes.push_back(std::move(r));
     return Decide(interfaces, routes);
 }
+#endif
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -62,77 +63,111 @@ bool SettingsStore::Open(const std::filesystem::path& dir) {
     commitErrorLogged_ = false;
     lastCommitFailed_ = false;
     lastCommitError_.clear();
+    detachedReason_.clear();
     readOnly_ = false;
+    wanted_ = true;
+    everAttached_ = false;
     path_ = dir / kFileName;
+    return Attach(true);
+}
 
+void SettingsStore::OpenWithout(const std::string& reason) {
+    Close();
+    path_.clear();
+    wanted_ = true;
+    everAttached_ = false;
+    readOnly_ = false;
+    detachedReason_ = reason;
+}
+
+// Opens the file and loads it. The first time the values are the file's; on a retry the run's
+// own changes win over what the file holds, and the next commit writes them.
+bool SettingsStore::Attach(bool first) {
+    lastAttach_ = std::chrono::steady_clock::now();
+    if (path_.empty()) return false;
+    const std::filesystem::path dir = path_.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        GoMemoryOnly(fmt::format("cannot create {}: {}", dir.string(), ec.message()));
-        return false;
-    }
+    if (ec) return Detached(first, fmt::format("cannot create {}: {}", dir.string(), ec.message()));
 
+    ValueMap loaded;
     std::string reason;
-    OpenResult r = OpenFile(reason);
+    OpenResult r = OpenFile(loaded, reason);
     if (r == OpenResult::Damaged) {
         // Leave the damaged file and its journal exactly as found.
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         CloseFile();
-        values_.clear();
+        loaded.clear();
         std::string movedTo, moveError;
         if (!MoveAside(movedTo, moveError)) {
             // Never delete what may be the player's data; run without the file instead.
-            GoMemoryOnly(fmt::format("{} is damaged ({}) and cannot be moved aside: {}", path_.string(), reason, moveError));
-            return false;
+            return Detached(first, fmt::format("{} is damaged ({}) and cannot be moved aside: {}", path_.string(), reason, moveError));
         }
-        Log::ErrorF("settings store: {} is damaged ({}); moved to {}, starting with empty settings", path_.string(), reason, movedTo);
-        r = OpenFile(reason);
+        Log::ErrorF("settings store: {} is damaged ({}); moved to {}, starting with {}", path_.string(), reason, movedTo,
+                    first ? "empty settings" : "this run's settings");
+        r = OpenFile(loaded, reason);
     }
     if (r == OpenResult::Ok && sqlite3_db_readonly(db_, "main") == 1) {
-        // The values were read; changes are kept for this run only.
         CloseFile();
-        readOnly_ = true;
-        Log::WarningF("settings store: {} is read-only; progress is shown, but changes will not be kept", path_.string());
-        return false;
+        reason = "the file is read-only";
+        r = OpenResult::Unusable;
     }
     if (r != OpenResult::Ok) {
         CloseFile();
-        values_.clear();
+        loaded.clear();
         // A save that exists but cannot be written (read-only folder or mount) is still the
         // player's progress: show it rather than starting over.
         std::error_code existsError;
         std::string readOnlyReason;
-        if (std::filesystem::exists(path_, existsError) && OpenReadOnly(readOnlyReason)) {
+        if (std::filesystem::exists(path_, existsError) && OpenReadOnly(loaded, readOnlyReason)) {
+            Merge(std::move(loaded));
+            if (first || !readOnly_)
+                Log::WarningF("settings store: cannot open {} for writing ({}); progress is shown, but changes will not be kept", path_.string(),
+                              reason);
             readOnly_ = true;
-            Log::WarningF("settings store: cannot open {} for writing ({}); progress is shown, but changes will not be kept",
-                          path_.string(), reason);
+            detachedReason_ = fmt::format("cannot open {} for writing: {}", path_.string(), reason);
             return false;
         }
-        values_.clear();
-        GoMemoryOnly(fmt::format("cannot use {}: {}", path_.string(), reason));
-        return false;
+        return Detached(first, fmt::format("cannot use {}: {}", path_.string(), reason));
     }
+    Merge(std::move(loaded));
+    if (!first) Log::InfoF("settings store: {} can be written again; this run's progress is saved to it", path_.string());
+    readOnly_ = false;
+    everAttached_ = true;
+    detachedReason_.clear();
     return true;
 }
 
-bool SettingsStore::OpenReadOnly(std::string& reason) {
+bool SettingsStore::Detached(bool first, const std::string& reason) {
+    if (first) GoMemoryOnly(reason);
+    detachedReason_ = reason;
+    return false;
+}
+
+void SettingsStore::Merge(ValueMap&& loaded) {
+    if (deleteAll_) return;  // the run cleared everything: the file's old values do not come back
+    for (auto& [key, value] : loaded)
+        if (dirty_.find(key) == dirty_.end()) values_.insert_or_assign(key, std::move(value));
+}
+
+bool SettingsStore::OpenReadOnly(ValueMap& into, std::string& reason) {
     // Read-only first; a WAL file whose shared-memory index cannot be made is then read as an
     // immutable file (a cleanly closed store has no WAL left to miss).
     for (const char* form : {"file:{}?mode=ro", "file:{}?immutable=1"}) {
         std::string uri = fmt::format(fmt::runtime(form), path_.string());
         int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         bool ok = rc == SQLITE_OK && sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                  LoadValues(reason);
+                  LoadValues(into, reason);
         if (rc != SQLITE_OK || !ok) reason = ErrorText(db_);
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         if (ok) return true;
-        values_.clear();
+        into.clear();
     }
     return false;
 }
 
-SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
+SettingsStore::OpenResult SettingsStore::OpenFile(ValueMap& into, std::string& reason) {
     // A file that is not a database is told by its header before SQLite touches it; SQLite
     // would otherwise delete a journal lying beside it when the connection closes.
     {
@@ -184,40 +219,20 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
         return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
     }
 
-    struct Column {
-        std::string name, type;
-        bool notNull;
-        int pk;
-    };
-    std::vector<Column> columns;
-    int otherTables = 0;
-    sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", -1, &st, nullptr);
+    // The table needs our three columns; other columns and other tables are someone else's and
+    // are left alone. A table we cannot read is not damage either: the file stays as it is.
+    std::vector<std::string> columns;
+    sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
-        auto text = [&](int i) {
-            const unsigned char* t = sqlite3_column_text(st, i);
-            return std::string(t ? reinterpret_cast<const char*>(t) : "");
-        };
-        columns.push_back({text(0), text(1), sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 3)});
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
     }
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'prefs'", -1, &st, nullptr);
-    if (st && sqlite3_step(st) == SQLITE_ROW) otherTables = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-
-    if (columns.empty() && otherTables > 0) {
-        reason = "wrong schema: no prefs table";
-        return OpenResult::Damaged;
-    }
-    if (!columns.empty()) {
-        auto is = [](const Column& c, const char* name, const char* type, bool notNull, int pk) {
-            return sqlite3_stricmp(c.name.c_str(), name) == 0 && sqlite3_stricmp(c.type.c_str(), type) == 0 && c.notNull == notNull &&
-                   c.pk == pk;
-        };
-        bool ours = columns.size() == 3 && is(columns[0], "key", "TEXT", false, 1) && is(columns[1], "kind", "TEXT", true, 0) &&
-                    is(columns[2], "value", "", true, 0);
-        if (!ours) {
-            reason = "wrong schema of the prefs table";
-            return OpenResult::Damaged;
+    for (const char* needed : {"key", "kind", "value"}) {
+        if (columns.empty()) break;
+        if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return sqlite3_stricmp(c.c_str(), needed) == 0; })) {
+            reason = fmt::format("its prefs table has no column '{}'", needed);
+            return OpenResult::Unusable;
         }
     }
 
@@ -228,7 +243,7 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string& reason) {
         if (auto r = exec(kCreateTable); r != OpenResult::Ok) return r;
 
     if (!PrepareStatements(reason)) return OpenResult::Unusable;
-    if (!LoadValues(reason)) return IsDamageCode(sqlite3_errcode(db_)) ? OpenResult::Damaged : OpenResult::Unusable;
+    if (!LoadValues(into, reason)) return IsDamageCode(sqlite3_errcode(db_)) ? OpenResult::Damaged : OpenResult::Unusable;
     sqlite3_busy_timeout(db_, 0);
     sqlite3_commit_hook(db_, SettingsStoreCommitHook, this);
     return OpenResult::Ok;
@@ -246,7 +261,9 @@ bool SettingsStore::PrepareStatements(std::string& reason) {
         // its IN list each time it runs, which made an upsert cost ~60 us a row. An update that
         // keeps the kind does not run the CHECK at all.
         {&update_, "UPDATE prefs SET value = ?3 WHERE key = ?1 AND kind = ?2"},
-        {&insert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+        // Updates in place rather than replacing the row, so columns of other tools keep their values.
+        {&updateKind_, "UPDATE prefs SET kind = ?2, value = ?3 WHERE key = ?1"},
+        {&insert_, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
         {&delete_, "DELETE FROM prefs WHERE key = ?1"},
         {&deleteAllStmt_, "DELETE FROM prefs"},
     };
@@ -259,7 +276,7 @@ bool SettingsStore::PrepareStatements(std::string& reason) {
     return true;
 }
 
-bool SettingsStore::LoadValues(std::string& reason) {
+bool SettingsStore::LoadValues(ValueMap& into, std::string& reason) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
         reason = ErrorText(db_);
@@ -268,24 +285,45 @@ bool SettingsStore::LoadValues(std::string& reason) {
     int skipped = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-        std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
-        int type = sqlite3_column_type(st, 2);
-        if (kind == "int" && type == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(st, 2);
-            if (v >= INT_MIN && v <= INT_MAX) {
-                values_.emplace(std::move(key), static_cast<int>(v));
-                continue;
-            }
-        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            values_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 2)));
-            continue;
-        } else if (kind == "string" && type == SQLITE_TEXT) {
-            values_.emplace(std::move(key),
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)));
+        const unsigned char* keyText = sqlite3_column_text(st, 0);
+        if (!keyText) {
+            ++skipped;
             continue;
         }
-        ++skipped;  // a value written by something else; left in the file until the key is set again
+        std::string key(reinterpret_cast<const char*>(keyText), sqlite3_column_bytes(st, 0));
+        const unsigned char* kindText = sqlite3_column_text(st, 1);
+        std::string_view kind = kindText ? std::string_view(reinterpret_cast<const char*>(kindText), sqlite3_column_bytes(st, 1)) : "";
+        const int type = sqlite3_column_type(st, 2);
+        // A tool may write a number in any SQL form: it is read as the number it is.
+        std::optional<double> number;
+        std::string text;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) number = sqlite3_column_double(st, 2);
+        if (type == SQLITE_TEXT) {
+            text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
+            if (double d; ParseDouble(text, d)) number = d;
+        }
+        if (kind == "int" && number && !std::isnan(*number)) {
+            const double whole = std::trunc(*number);
+            int v = whole >= static_cast<double>(INT_MAX) ? INT_MAX : whole <= static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(whole);
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 exact = sqlite3_column_int64(st, 2);
+                v = exact > INT_MAX ? INT_MAX : exact < INT_MIN ? INT_MIN : static_cast<int>(exact);
+                if (exact != v) Log::WarningF("settings store: '{}' holds {}, beyond the range of an int; it reads as {}", key, exact, v);
+            } else if (whole != *number || whole != static_cast<double>(v)) {
+                Log::WarningF("settings store: '{}' holds {}, not a whole int; it reads as {}", key, FormatDouble(*number), v);
+            }
+            into.emplace(std::move(key), v);
+        } else if (kind == "float" && number) {
+            into.emplace(std::move(key), static_cast<float>(*number));
+        } else if (kind == "string" && type == SQLITE_TEXT) {
+            into.emplace(std::move(key), std::move(text));
+        } else if (kind == "string" && type == SQLITE_INTEGER) {
+            into.emplace(std::move(key), std::to_string(sqlite3_column_int64(st, 2)));
+        } else if (kind == "string" && type == SQLITE_FLOAT) {
+            into.emplace(std::move(key), FormatDouble(*number));
+        } else {
+            ++skipped;  // not a number or text of its kind; left in the file until the key is set again
+        }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
@@ -321,7 +359,7 @@ bool SettingsStore::MoveAside(std::string& movedTo, std::string& reason) {
 }
 
 void SettingsStore::CloseFile() {
-    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &update_, &insert_, &delete_, &deleteAllStmt_}) {
+    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &update_, &updateKind_, &insert_, &delete_, &deleteAllStmt_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -330,7 +368,7 @@ void SettingsStore::CloseFile() {
 }
 
 void SettingsStore::GoMemoryOnly(const std::string& reason) {
-    Log::ErrorF("settings store: {}; settings are kept in memory only and will not be saved", reason);
+    Log::ErrorF("settings store: {}; settings are kept in memory only until it can be written", reason);
 }
 
 void SettingsStore::Close() {
@@ -385,25 +423,40 @@ std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     return out;
 }
 
+namespace {
+// The number a value holds, whatever its kind.
+std::optional<double> NumberOf(const std::variant<int, float, std::string>& value) {
+    if (const int* i = std::get_if<int>(&value)) return *i;
+    if (const float* f = std::get_if<float>(&value)) return *f;
+    if (double d; SettingsStore::ParseDouble(std::get<std::string>(value), d)) return d;
+    return std::nullopt;
+}
+}  // namespace
+
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
-    return v ? *v : defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    std::optional<double> n = NumberOf(it->second);
+    if (!n || std::isnan(*n)) return defaultValue;
+    const double whole = std::trunc(*n);
+    return whole >= static_cast<double>(INT_MAX) ? INT_MAX : whole <= static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(whole);
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : defaultValue;
+    if (const float* v = std::get_if<float>(&it->second)) return *v;
+    std::optional<double> n = NumberOf(it->second);
+    return n ? static_cast<float>(*n) : defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     auto it = values_.find(key);
-    if (it != values_.end())
-        if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
-    return std::string(defaultValue);
+    if (it == values_.end()) return std::string(defaultValue);
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    if (const int* i = std::get_if<int>(&it->second)) return std::to_string(*i);
+    return FormatDouble(std::get<float>(it->second));
 }
 
 bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -435,11 +488,25 @@ bool SettingsStore::Step(sqlite3_stmt* stmt, std::string& reason) {
 }
 
 bool SettingsStore::Commit() {
+    // Without its file the store tries it again now and then: a disk with room again, a mount
+    // made writable, a folder that appeared.
+    if (!db_ && wanted_ && std::chrono::steady_clock::now() - lastAttach_ >= retryInterval_) Attach(false);
+    return CommitPending();
+}
+
+bool SettingsStore::CommitNow() {
+    if (!db_ && wanted_) Attach(false);
+    return CommitPending();
+}
+
+bool SettingsStore::CommitPending() {
     if (!deleteAll_ && dirty_.empty()) return true;
     if (!db_) {
-        // In memory only: the failure was logged when the store opened.
-        dirty_.clear();
-        deleteAll_ = false;
+        // Kept for the file when it can be written; a store never opened for a save has none.
+        if (!wanted_) {
+            dirty_.clear();
+            deleteAll_ = false;
+        }
         return false;
     }
 
@@ -478,7 +545,12 @@ bool SettingsStore::Commit() {
         bind(update_);
         ok = Step(update_, reason);
         sqlite3_clear_bindings(update_);
-        if (ok && sqlite3_changes(db_) == 0) {  // a new key, or one that changes its kind
+        if (ok && sqlite3_changes(db_) == 0) {  // a key that changes its kind
+            bind(updateKind_);
+            ok = Step(updateKind_, reason);
+            sqlite3_clear_bindings(updateKind_);
+        }
+        if (ok && sqlite3_changes(db_) == 0) {  // a new key
             bind(insert_);
             ok = Step(insert_, reason);
             sqlite3_clear_bindings(insert_);
@@ -542,11 +614,11 @@ SettingsStore& SettingsStore::OpenCurrent(const std::filesystem::path& dir) {
 
 SettingsStore& SettingsStore::OpenCurrent() {
     SaveDirResult dir = SaveDir::Get();
-    if (!dir.ok()) {
-        g_current.reset();
-        return Current();
-    }
-    return OpenCurrent(dir.path);
+    // A folder that cannot be made now (a dangling link, a full disk) may be usable later.
+    if (!dir.path.empty()) return OpenCurrent(dir.path);
+    g_current = std::make_unique<SettingsStore>();
+    g_current->OpenWithout(dir.error);
+    return *g_current;
 }
 
 void SettingsStore::ResetCurrent() { g_current.reset(); }

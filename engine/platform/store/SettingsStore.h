@@ -3,6 +3,7 @@
 // Every value lives in memory, so reads never touch the disk; writes are visible at once and
 // are written to prefs.sqlite3 (SQLite, WAL) in one transaction by Commit, which the frame loop
 // runs at the end of each frame. A value set in a completed frame therefore survives a crash.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,27 +36,38 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Opens (or creates) dir/prefs.sqlite3 and loads every value. A damaged file is moved aside
-    // to prefs.sqlite3.damaged-<unix time> and the store starts empty; a directory that cannot
-    // be used leaves the store in memory only. Both are logged once. A file that can be read but
-    // not written (read-only folder or mount) is read, and changes are kept for this run only,
-    // with one warning. Returns true when file-backed.
+    // Opens (or creates) dir/prefs.sqlite3 and loads every value. A file SQLite finds corrupt is
+    // moved aside to prefs.sqlite3.damaged-<unix time> and the store starts empty; a directory
+    // that cannot be used leaves the store in memory only. Both are logged once. A file that can
+    // be read but not written (read-only folder or mount) is read, with one warning. In both
+    // cases the run's changes are kept in memory and commits try the file again (at most every
+    // RetryInterval); once it can be written, what the run holds is written to it. Returns true
+    // when file-backed.
     bool Open(const std::filesystem::path& dir);
+    // A store that should have had a file but has no place for one at all (no save directory).
+    void OpenWithout(const std::string& reason);
     // Commits, then detaches from the file; the values stay readable in memory.
     void Close();
     bool IsPersistent() const { return db_ != nullptr; }
     // The values came from a file that could not be opened for writing.
     bool IsReadOnly() const { return readOnly_; }
-    // The last commit failed and its writes are still pending (a full disk, a vanished folder):
-    // progress made since then is in memory only until a commit succeeds.
-    bool SavingFails() const { return db_ != nullptr && lastCommitFailed_ && PendingCount() > 0; }
-    const std::string& LastCommitError() const { return lastCommitError_; }
+    // Progress is not reaching the file: it was opened for a save but runs in memory only or
+    // read-only, or the last commit failed and its writes are still pending (a full disk, a
+    // vanished folder). Never true for a store that was never opened (tests, tools).
+    bool SavingFails() const { return wanted_ && (db_ == nullptr || (lastCommitFailed_ && PendingCount() > 0)); }
+    // Changes of this run that are in memory only; the last commit attempt could not write them.
+    bool HasUnsavedChanges() const { return wanted_ && PendingCount() > 0; }
+    // The store has never been able to write its file in this run.
+    bool NeverSaved() const { return wanted_ && !everAttached_; }
+    // Why the last commit failed, or why there is no writable file.
+    const std::string& LastCommitError() const { return db_ ? lastCommitError_ : detachedReason_; }
     const std::filesystem::path& FilePath() const { return path_; }
 
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
-    // A key holding another kind reads as the default.
+    // A number reads as a number whatever kind holds it (an int 5 as the float 5 or the text
+    // "5", the text "3.0" as the int 3); what is not a number reads as the default.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -70,6 +82,12 @@ public:
     // back, the writes stay pending for the next commit and the error is logged once per run
     // of failures. In memory-only mode pending writes are dropped without a log line.
     bool Commit();
+    // As Commit, but a store without its file tries to open it now, whenever it last tried (the
+    // program's last commit).
+    bool CommitNow();
+    // How often a store without its file tries to open it again.
+    static constexpr std::chrono::milliseconds kRetryInterval{5000};
+    void SetRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
 
     // Fault injection: while on, Set*, DeleteKey and DeleteAll throw std::runtime_error and
     // leave the store as it was (the game's typed cache above has already taken the new value;
@@ -112,12 +130,17 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using Value = std::variant<int, float, std::string>;
+    using ValueMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
     enum class OpenResult { Ok, Damaged, Unusable };
 
-    OpenResult OpenFile(std::string& reason);
-    bool OpenReadOnly(std::string& reason);
+    bool Attach(bool first);
+    bool Detached(bool first, const std::string& reason);
+    void Merge(ValueMap&& loaded);
+    bool CommitPending();
+    OpenResult OpenFile(ValueMap& into, std::string& reason);
+    bool OpenReadOnly(ValueMap& into, std::string& reason);
     bool PrepareStatements(std::string& reason);
-    bool LoadValues(std::string& reason);
+    bool LoadValues(ValueMap& into, std::string& reason);
     bool MoveAside(std::string& movedTo, std::string& reason);
     void CloseFile();
     void GoMemoryOnly(const std::string& reason);
@@ -127,7 +150,7 @@ private:
     void ThrowIfFailing(std::string_view op, std::string_view key) const;
     bool Step(sqlite3_stmt* stmt, std::string& reason);
 
-    std::unordered_map<std::string, Value, StringHash, std::equal_to<>> values_;
+    ValueMap values_;
     std::unordered_set<std::string, StringHash, std::equal_to<>> dirty_;  // set or deleted since the last commit
     bool deleteAll_ = false;                                              // DeleteAll since the last commit; runs before the dirty keys
     bool failWrites_ = false;
@@ -135,7 +158,12 @@ private:
     bool commitErrorLogged_ = false;
     bool lastCommitFailed_ = false;
     bool readOnly_ = false;
+    bool wanted_ = false;         // opened for a save: without a file, progress is being lost
+    bool everAttached_ = false;   // the file could be written at some point of the run
     std::string lastCommitError_;
+    std::string detachedReason_;  // why there is no writable file
+    std::chrono::milliseconds retryInterval_ = kRetryInterval;
+    std::chrono::steady_clock::time_point lastAttach_{};
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
@@ -143,6 +171,7 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* updateKind_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAllStmt_ = nullptr;

@@ -91,4 +91,14 @@ TEST_F(InspectorTest, AnErrorShowsABadgeUntilTheConsoleOpens) {
     Frame();
 }
 
+TEST_F(InspectorTest, TheBadgeGoesWhenTheContentLoadsAgain) {
+    AddCamera();
+    engine::Log::Error("--watch: levels/level1.json did not load; the running content stays (fix the file and save again)");
+    Frame();
+    EXPECT_FALSE(inspector.badge().empty());
+    engine::Log::Info("--watch: reloaded levels/level1.json");
+    Frame();
+    EXPECT_TRUE(inspector.badge().empty());
+}
+
 }  // namespace

@@ -75,6 +75,16 @@ TEST_F(ContentSchemaTest, BadFilesFail) {
         R"({"kind": "template", "root": {"instance": "templates/hand.json", "overrides": [{"path": "Finger1", "script": "FingerController", "field": "isCorrectFinger", "value": 3}]}})",
         R"({"kind": "template", "root": {"instance": "templates/hand.json", "overrides": [{"path": "Finger1", "script": "FingerController", "field": "nope", "value": 3}]}})",
         R"({"kind": "scene", "roots": [{"name": "A", "position": [0, 1]}]})",
+        // an enum value out of its range, an override path the template does not have
+        R"({"kind": "template", "root": {"name": "A", "scripts": [{"type": "ChooserMiniGame", "fields": {"chooserType": 2}}]}})",
+        R"({"kind": "template", "root": {"instance": "templates/hand.json", "overrides": [{"path": "Finger5", "active": false}]}})",
+        // clips, controllers and materials are checked too
+        R"({"kind": "clip", "length": 1, "curves": [{"path": "", "property": "localPosition.w", "keys": [[0, 1]]}]})",
+        R"({"kind": "clip", "events": [{"time": 1, "op": "NoSuchOperation"}]})",
+        R"({"kind": "controller", "states": [{"name": "A", "clip": 3}]})",
+        R"({"kind": "controller", "states": [{"name": "A"}], "parameters": [{"name": "P", "type": "double"}]})",
+        R"({"kind": "material", "shader": 3})",
+        R"({"kind": "material", "colour": "#ffffff"})",
     };
     for (const char* doc : bad) EXPECT_NE(Check(Json::parse(doc)), "") << doc;
     EXPECT_EQ(

@@ -1,12 +1,37 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "engine/content/ScriptType.h"
 #include "support/TestEngine.h"
 
 using engine::Node;
 using engine::Ref;
 
 namespace {
+
+// Has a start and no per-frame hook.
+class StartOnly : public engine::Script {
+    ENGINE_SCRIPT(StartOnly)
+public:
+    int starts = 0;
+    void OnStart() override { ++starts; }
+};
+ENGINE_REGISTER_SCRIPT(StartOnly)
+
+// Enables or disables its target in its update.
+class Switcher : public engine::Script {
+    ENGINE_SCRIPT(Switcher)
+public:
+    enum Mode { None, Enable, Disable };
+    Mode mode = None;
+    engine::Ref<Probe> target;
+    int runs = 0;
+    void OnUpdate() override {
+        ++runs;
+        if (Probe* t = target.get(); t && mode != None) t->SetEnabled(mode == Enable);
+    }
+};
+ENGINE_REGISTER_SCRIPT(Switcher)
 
 class LifecycleTest : public testing_support::EngineTest {
 protected:
@@ -57,6 +82,72 @@ TEST_F(LifecycleTest, DisabledScriptIsCreatedButStartsOnlyAfterEnabling) {
     EXPECT_EQ(J().back(), "d.enable");
     Frames(1);
     EXPECT_TRUE(p->started());
+}
+
+// The frame calls a hook only on the scripts listed for it: their type overrides it, they are
+// started and enabled on an active node. Leaving and joining keep creation order.
+TEST_F(LifecycleTest, HookListsHoldOnlyScriptsWhoseTypeHasTheHookAndLiveOnes) {
+    using engine::Script;
+    Probe* a = Add(AddNode("a"), "a");
+    auto* still = AddNode("still")->AddScript<StartOnly>();
+    Probe* b = Add(AddNode("b"), "b");
+    Node* off = AddNode("off");
+    off->SetActive(false);
+    Probe* c = Add(off, "c");
+    Probe* never = Add(AddNode("never"), "never");
+    never->SetEnabled(false);
+    auto update = [&] { return eng->HookList(engine::kHookUpdate); };
+    EXPECT_TRUE(update().empty()) << "nothing started yet";
+    Frames(1);
+    EXPECT_EQ(still->starts, 1);
+    EXPECT_EQ(update(), (std::vector<Script*>{a, b}));
+    EXPECT_EQ(eng->HookList(engine::kHookLateUpdate), (std::vector<Script*>{a, b}));
+    EXPECT_TRUE(eng->HookList(engine::kHookFixedUpdate).empty()) << "no listed type has a fixed update";
+    EXPECT_EQ(eng->pendingStartCount(), 0u) << "a disabled script does not wait in the start list";
+
+    a->SetEnabled(false);
+    EXPECT_EQ(update(), (std::vector<Script*>{b}));
+    const int aCount = a->counter, bCount = b->counter;
+    Frames(2);
+    EXPECT_EQ(a->counter, aCount);
+    EXPECT_EQ(b->counter, bCount + 2);
+    a->SetEnabled(true);
+    off->SetActive(true);
+    EXPECT_EQ(update(), (std::vector<Script*>{a, b})) << "c has not started";
+    Frames(1);
+    EXPECT_EQ(update(), (std::vector<Script*>{a, b, c}));
+    b->node().SetActive(false);
+    eng->Destroy(&c->node());
+    Frames(1);
+    EXPECT_EQ(update(), (std::vector<Script*>{a}));
+    EXPECT_EQ(still->starts, 1);
+    never->SetEnabled(true);
+    EXPECT_EQ(eng->pendingStartCount(), 1u);
+    Frames(1);
+    EXPECT_TRUE(never->started());
+    EXPECT_EQ(update(), (std::vector<Script*>{a, never}));
+}
+
+// A script enabled by an earlier one's update runs in the same walk; one disabled before its
+// turn does not, and the walk goes on past the change.
+TEST_F(LifecycleTest, HookWalkSeesChangesMadeDuringIt) {
+    auto* turnOn = AddNode("turnOn")->AddScript<Switcher>();
+    auto* turnOff = AddNode("turnOff")->AddScript<Switcher>();
+    Probe* laterOn = Add(AddNode("laterOn"), "laterOn");
+    Probe* laterOff = Add(AddNode("laterOff"), "laterOff");
+    turnOn->target = Ref<Probe>(laterOn);
+    turnOff->target = Ref<Probe>(laterOff);
+    turnOff->mode = Switcher::Disable;
+    Frames(1);
+    EXPECT_EQ(laterOn->counter, 1);
+    EXPECT_EQ(laterOff->counter, 0);
+    laterOn->SetEnabled(false);
+    Frames(1);  // its place in the list is closed at the end of this frame
+    turnOn->mode = Switcher::Enable;
+    Frames(1);
+    EXPECT_EQ(laterOn->counter, 2);
+    EXPECT_EQ(turnOff->runs, 3);
+    EXPECT_EQ(laterOff->counter, 0);
 }
 
 TEST_F(LifecycleTest, InactiveNodeIsCreatedWhenFirstActivated) {

@@ -41,10 +41,11 @@ protected:
     Node* AddRect(const std::string& name, Node* parent, float x, float y, float w, float h) {
         Node* n = AddNode(name, parent);
         auto* rt = n->AddScript<RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {x, y};
-        rt->sizeDelta = {w, h};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({x, y});
+        rt->SetSizeDelta({w, h});
         return n;
     }
     Image* AddImage(const std::string& name, Node* parent, float x, float y, float w, float h, Color c) {

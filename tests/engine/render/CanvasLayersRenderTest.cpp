@@ -24,10 +24,11 @@ protected:
         canvas->scaleWithScreenSize = false;
         Node* n = AddNode(name + "Image", cn);
         auto* rt = n->AddScript<RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {r.x, r.y};
-        rt->sizeDelta = {r.width, r.height};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({r.x, r.y});
+        rt->SetSizeDelta({r.width, r.height});
         n->AddScript<Image>()->color = c;
         return canvas;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 
 using engine::Rect;
@@ -38,9 +40,9 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheCanvasAndScreenRectangles) {
     for (const RectCase& c : cases) {
         eng->SetScreenSize(1080, 1920);
         auto* rt = AddRect(c.name, nullptr, c.pos, c.size);
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
         EXPECT_TRUE(Near(rt->canvasRect(), c.atReference)) << c.name << " at 1080x1920";
         EXPECT_TRUE(Near(rt->screenRect(), c.atReference)) << c.name << " at 1080x1920 (screen)";
 
@@ -57,8 +59,8 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheCanvasAndScreenRectangles) {
 TEST_F(RectTransformTest, ParentsSizeScaleAndRotationCarryToChildren) {
     auto* parent = AddRect("Parent", nullptr, {0, 0}, {400, 400});
     auto* quarter = AddRect("Quarter", &parent->node(), {0, 0}, {0, 0});
-    quarter->anchorMin = {0, 0};
-    quarter->anchorMax = {0.5f, 0.5f};
+    quarter->SetAnchorMin({0, 0});
+    quarter->SetAnchorMax({0.5f, 0.5f});
     EXPECT_TRUE(Near(quarter->canvasRect(), {340, 760, 200, 200}));
 
     parent->node().transform.SetLocalScale({0.5f, 0.5f, 1});
@@ -112,27 +114,50 @@ TEST_F(RectTransformTest, MatchWidthOrHeightBlendsTheFits) {
     EXPECT_NEAR(canvas->canvasSize().y, 1920, 1e-3f);
 }
 
-TEST_F(RectTransformTest, NothingIsRecomputedUntilSomethingChanges) {
+// Layout is pushed: a clean canvas looks at no rectangle, and a change lays out exactly the
+// rectangles below the one it marked. A move in the hierarchy rebuilds the draw list (a look
+// at every rectangle) but recomputes only what moved.
+TEST_F(RectTransformTest, ACleanCanvasLaysOutNothingAndAChangeExactlyItsSubtree) {
     std::vector<engine::RectTransform*> rects;
     for (int i = 0; i < 20; ++i) rects.push_back(AddRect("R" + std::to_string(i), nullptr, {float(i), 0}, {10, 10}));
     auto* child = AddRect("Child", &rects[3]->node(), {0, 0}, {5, 5});
-    canvas->ValidateLayout();
-    const uint64_t settled = canvas->recomputeCount();
-    Frames(3);
-    canvas->ValidateLayout();
-    EXPECT_EQ(canvas->recomputeCount(), settled);
-
-    rects[3]->sizeDelta = {20, 20};  // it and its child
-    canvas->ValidateLayout();
-    EXPECT_EQ(canvas->recomputeCount(), settled + 2);
-
-    child->node().transform.SetLocalScale({2, 2, 1});  // the child only
-    canvas->ValidateLayout();
-    EXPECT_EQ(canvas->recomputeCount(), settled + 3);
-
-    eng->SetScreenSize(540, 960);  // everything
-    canvas->ValidateLayout();
-    EXPECT_EQ(canvas->recomputeCount(), settled + 3 + 22);
+    auto* grand = AddRect("Grand", &child->node(), {1, 1}, {2, 2});
+    const uint64_t all = 22;  // below the canvas's own rectangle
+    Frames(1);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        uint64_t visits, recomputes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0, 0},
+        {"anchored position: it and all below", [&] { rects[3]->SetAnchoredPosition({7, 7}); }, 3, 3},
+        {"anchors", [&] { rects[5]->SetAnchorMin({0.4f, 0.4f}); }, 1, 1},
+        {"size: it and its child", [&] { child->SetSizeDelta({6, 6}); }, 2, 2},
+        {"the same value again", [&] { child->SetSizeDelta({6, 6}); }, 0, 0},
+        {"own scale", [&] { grand->node().transform.SetLocalScale({2, 2, 1}); }, 1, 1},
+        {"moved to a screen point", [&] { rects[7]->node().transform.SetPosition({10, 20, 0}); }, 1, 1},
+        {"a field written behind the setters",
+         [&] {
+             auto* f = rects[9]->Type().FindField("sizeDelta");
+             *static_cast<Vec2*>(f->address(*rects[9])) = {30, 30};
+             rects[9]->OnFieldsEdited();
+         },
+         1, 1},
+        {"another parent", [&] { rects[10]->node().SetParent(&rects[11]->node()); }, all, 1},
+        {"a new screen", [&] { eng->SetScreenSize(540, 960); }, all, all + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t visits = canvas->visitCount(), recomputes = canvas->recomputeCount();
+        c.change();
+        Frames(1);
+        EXPECT_EQ(canvas->visitCount() - visits, c.visits);
+        EXPECT_EQ(canvas->recomputeCount() - recomputes, c.recomputes);
+    }
+    EXPECT_TRUE(Near(rects[3]->canvasRect(), {542, 962, 10, 10}));
+    EXPECT_TRUE(Near(grand->canvasRect(), {546, 966, 4, 4}));   // (1, 1) from its parent's pivot, scaled twice
+    EXPECT_TRUE(Near(rects[10]->canvasRect(), {545, 955, 10, 10}));  // kept its place in its new parent
 }
 
 TEST_F(RectTransformTest, MovingTheNodeToAScreenPointMovesTheRectangle) {
@@ -145,8 +170,8 @@ TEST_F(RectTransformTest, MovingTheNodeToAScreenPointMovesTheRectangle) {
     EXPECT_NEAR(r.center().x, 100, 0.01f);
     EXPECT_NEAR(r.center().y, 200, 0.01f);
     // Expressed as an anchored position from the canvas centre, in canvas units (scale 0.5).
-    EXPECT_NEAR(popup->anchoredPosition.x, (100 - 270) * 2, 0.01f);
-    EXPECT_NEAR(popup->anchoredPosition.y, (200 - 480) * 2, 0.01f);
+    EXPECT_NEAR(popup->anchoredPosition().x, (100 - 270) * 2, 0.01f);
+    EXPECT_NEAR(popup->anchoredPosition().y, (200 - 480) * 2, 0.01f);
     // And the canvas node's world scale is the scale factor.
     EXPECT_NEAR(canvasNode->transform.lossyScale().x, 0.5f, 1e-6f);
 }
@@ -173,7 +198,7 @@ TEST_F(RectTransformTest, ReorderingSiblingsChangesTheDrawOrder) {
 TEST_F(RectTransformTest, ANodeMovedIntoTheCanvasJoinsItsLayout) {
     engine::Node* outside = AddNode("Outside");
     auto* rt = outside->AddScript<engine::RectTransform>();
-    rt->sizeDelta = {100, 100};
+    rt->SetSizeDelta({100, 100});
     auto* img = outside->AddScript<engine::Image>();
     EXPECT_EQ(img->canvas(), nullptr);
     outside->SetParent(canvasNode, false);

@@ -41,9 +41,10 @@ protected:
                                    engine::Vec2 anchor = {0.5f, 0.5f}) {
         engine::Node* n = AddNode(name, parent ? parent : canvasNode);
         auto* rt = n->AddScript<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->SetAnchorMin(anchor);
+        rt->SetAnchorMax(anchor);
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
         return rt;
     }
     engine::Image* AddImage(const std::string& name, engine::Node* parent, engine::Vec2 pos, engine::Vec2 size) {

@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/platform/store/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -80,6 +81,39 @@ TEST_F(AutoPlayerTest, ThreeLevelsRightAnswerPayThePlainRewards) {
     EXPECT_EQ(log.Count("Happy End"), 3);
     EXPECT_FALSE(log.Contains("Sad End"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
+}
+
+// Relayed: every press and release comes back through the input several frames late (as a
+// browser test's touch events do); the bot waits for each and plays the same three levels.
+TEST_F(AutoPlayerTest, RelayedPointerComesBackLateAndPlaysTheSameLevels) {
+    struct Action {
+        bool down;
+        engine::Vec2 p;
+        uint64_t due;
+    };
+    std::vector<Action> queue;
+    int relayed = 0;
+    AutoPlayer::Settings s{.levels = 3, .answer = AutoPlayer::Answer::Right};
+    s.relay = [&](bool down, engine::Vec2 p) {
+        ++relayed;
+        queue.push_back({down, p, engine::Time::frameCount() + 4});
+    };
+    AutoPlayer* bot = StartBot(s);
+    const bool ok = eng->RunUntil(
+        [&] {
+            while (!queue.empty() && queue.front().due <= engine::Time::frameCount()) {
+                const Action a = queue.front();
+                queue.erase(queue.begin());
+                engine::Input::InjectPointerMove(a.p);
+                if (a.down) engine::Input::InjectPointerDown(a.p);
+                else engine::Input::InjectPointerUp(a.p);
+            }
+            return bot->done() || bot->failed();
+        },
+        36000);
+    ASSERT_TRUE(ok && !bot->failed()) << bot->failure();
+    EXPECT_EQ(printed, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1460", "level 3: happy, balance 2180"}));
+    EXPECT_EQ(relayed, 2 * bot->presses()) << "each press relayed, and its release";
 }
 
 // A wrong answer: the lose panel opens, nothing is paid, and the restart rebuilds level 1,

@@ -43,7 +43,9 @@ TEST_F(CacheUtilTest, BoolReadsAnyNonZeroIntAndDefaultsWhenAbsent) {
 TEST_F(CacheUtilTest, MapsAreIndependentAndNeverInvalidated) {
     store().SetInt("k", 3);
     EXPECT_EQ(CacheUtil::Get("k", 0), 3);
-    EXPECT_EQ(CacheUtil::Get("k", 9.5), 9.5);  // an int key read as double is another entry
+    EXPECT_EQ(CacheUtil::Get("k", 9.5), 3.0);  // an int key read as double: the number, in another entry
+    CacheUtil::Set("k", 4);
+    EXPECT_EQ(CacheUtil::Get("k", 9.5), 3.0);  // which a write of the int does not touch
     CacheUtil::Set("money", 500.0);
     EXPECT_EQ(CacheUtil::Get("money", 0.0), 500.0);
     PrefsStore::DeleteKey("money");

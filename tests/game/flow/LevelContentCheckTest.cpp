@@ -1,5 +1,6 @@
 // The level check run by --check-content, on the mini-game test level and broken copies of it.
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 
@@ -10,6 +11,9 @@
 #include "game/flow/LevelContentCheck.h"
 #include "game/flow/MiniGamesController.h"
 #include "game/flow/MinigameBase.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/minigames/ChooserMiniGame.h"
 #include "game/minigames/FingerController.h"
 #include "support/TestEngine.h"
 
@@ -19,7 +23,10 @@ class LevelContentCheckTest : public testing_support::EngineTest {
 public:
     std::string ContentRoot() const override { return testing_support::SourcePath("tests/fixtures/minigames"); }
     engine::Node& Root() { return *engine::AssetDatabase::Current().Load<engine::NodeTemplate>("levels/minigames.json")->root(); }
-    std::vector<std::string> Check() { return LevelContentCheck::CheckLevel(Root(), "levels/minigames.json"); }
+    std::vector<std::string> Check() { return LevelContentCheck::CheckLevel(Root(), "levels/minigames.json", questions); }
+    const std::array<engine::Text*, 2>* questions = nullptr;
+    std::unique_ptr<engine::Node> panel;  // a question panel to measure against
+    std::array<engine::Text*, 2> texts{};
 };
 
 TEST_F(LevelContentCheckTest, APlayableLevelPasses) { EXPECT_EQ(Check(), std::vector<std::string>{}); }
@@ -59,9 +66,27 @@ TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
         {"two choosers", [&](auto& t) { seq(t).minigames.insert(seq(t).minigames.end() - 1, seq(t).minigames.back()); },
          "a sequence has one chooser"},
         {"no viewpoint", [&](auto& t) { seq(t).minigames[2]->camTransform = nullptr; }, "MiniLevel/Sequence/Push: camTransform"},
+        {"no hint on the right finger", [](auto& t) { t.Root().Find("Hand/Finger3/Ring")->instanceOf.clear(); },
+         "MiniLevel/Hand/Finger3: the right finger carries no hint"},
+        {"a clip moves a node that is not there",
+         [](auto&) { engine::AssetDatabase::Current().Load<engine::AnimationClip>("clips/fingers_wrong.json")->curves[0].path = "Nobody"; },
+         "no node 'Nobody' under"},
+        {"a question too long for its panel",
+         [](auto& t) {
+             t.panel = std::make_unique<engine::Node>("Panel");
+             t.panel->template AddScript<engine::RectTransform>()->SetSizeDelta({400, 100});
+             auto* text = t.panel->template AddScript<engine::Text>();
+             text->fontSize = 60;
+             t.texts = {text, text};
+             t.questions = &t.texts;
+             t.Root().template GetScriptInChildren<ChooserMiniGame>(true)->question = "WHO WILL CARRY THE HEAVY BASKET HOME TONIGHT?";
+         },
+         "does not fit its panel's text box"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        panel.reset();
+        questions = nullptr;
         TearDown();
         SetUp();
         c.edit(*this);
@@ -70,6 +95,7 @@ TEST_F(LevelContentCheckTest, EachMissingPieceIsNamed) {
         for (auto& e : errors) found = found || (e.rfind("levels/minigames.json: ", 0) == 0 && e.find(c.expected) != std::string::npos);
         EXPECT_TRUE(found) << ::testing::PrintToString(errors);
     }
+    panel.reset();
 }
 
 // A level file that no catalogue lists is named; listed ones are not.

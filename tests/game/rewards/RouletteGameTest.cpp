@@ -307,6 +307,17 @@ TEST_F(RouletteGameTest, AStoredCountBelowZeroReadsAsZeroWithAWarningAndABadStam
     EXPECT_EQ(TimerText(), "02:00:05");
 }
 
+// A device clock set to 2100 for one run, then put right: the timer counts from now again.
+TEST_F(RouletteGameTest, AFreeSpinStampFarInTheFutureStartsTheTimerAgainFromNow) {
+    SetNow(Utc(2024, 3, 10, 12));
+    StoreStamp("FreeSpin", Utc(2100, 1, 1));
+    Start();
+    Frames(1);
+    EXPECT_EQ(Stamp("FreeSpin"), Utc(2024, 3, 10, 14, 0, 5));
+    EXPECT_EQ(TimerText(), "02:00:05");
+    EXPECT_EQ(log.Count("\"FreeSpin\" lies"), 1) << log.Dump();
+}
+
 TEST_F(RouletteGameTest, AStoredCountAboveNinetyNineReadsAsNinetyNine) {
     PrefsStore::SetInt("freeSpinsCount", 500);
     RouletteGame& r = Start();

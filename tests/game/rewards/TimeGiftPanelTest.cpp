@@ -120,6 +120,22 @@ TEST_F(TimeGiftPanelTest, TheFirstStartAfterLocalMidnightResetsAnUnfinishedChain
     EXPECT_FALSE(g.rewards[0].takenGO->activeSelf());
 }
 
+// A device clock set to 2100 for one run, then put right: the chain's stamps from that run are
+// not trusted; each timer starts again from now and the chain stays where it was.
+TEST_F(TimeGiftPanelTest, StampsFarAheadOfTheNetworkTimeStartTheirTimersAgainFromNow) {
+    StoreStamp("hours24key", Utc(2100, 1, 1, 22));
+    StoreStamp("nextTimeGiftKey", Utc(2100, 1, 1, 12, 30));
+    CacheUtil::Set("currentGiftId", 2);
+    TimeGiftPanel& g = Start();
+    EXPECT_EQ(Stamp("hours24key"), Utc(2024, 3, 10, 22));
+    EXPECT_EQ(Stamp("nextTimeGiftKey"), Utc(2024, 3, 10, 12, 30)) << "gift 2 unlocks 30 min from now";
+    EXPECT_EQ(TimeGiftPanel::currentGiftId, 2);
+    EXPECT_EQ(g.rewards[0].state, TimeGiftState::Taken);
+    EXPECT_EQ(log.Count("\"hours24key\" lies"), 1) << log.Dump();
+    EXPECT_EQ(log.Count("\"nextTimeGiftKey\" lies"), 1) << log.Dump();
+    EXPECT_EQ(Counter(), "00:30:00");
+}
+
 TEST_F(TimeGiftPanelTest, TakingAReadyGiftPaysItAndStartsTheNextOne) {
     TimeGiftPanel& g = Start();
     FrameAfter(5min);

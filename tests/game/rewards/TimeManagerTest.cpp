@@ -281,6 +281,19 @@ TEST_F(TimeManagerTest, DamagedStampCountsAsNoneAndStays) {
     EXPECT_EQ(tm->GetExact("FreeSpin"), TS::TruncateToMilliseconds(Net() + 1h));
 }
 
+// Year 9999 parses, but lies past any stamp the game writes: it counts as none, and the game
+// never writes one there itself.
+TEST_F(TimeManagerTest, StampPastTheWrittenRangeCountsAsNone) {
+    CreateHeld();
+    PrefsStore::SetString("FreeSpin", "253402300799999");
+    EXPECT_FALSE(tm->IsDateExist("FreeSpin"));
+    EXPECT_FALSE(tm->IsLocalDateReached("FreeSpin"));
+    EXPECT_EQ(log.Count("lies past any stamp the game writes"), 1) << log.Dump();
+    tm->SetAvailableExactTime("gift", TS::MaxValue());
+    EXPECT_FALSE(PrefsStore::HasKey("gift"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "it is not stored"));
+}
+
 TEST_F(TimeManagerTest, SetAvailableInAddsToTheStampOrToTheNetworkTime) {
     CreateHeld();
     tm->SetAvailableExactTime("Gift", Utc(2030, 5, 5));

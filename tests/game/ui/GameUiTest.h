@@ -88,8 +88,8 @@ protected:
     engine::Node* AddWidgetNode(engine::Node* parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size = {200, 100}) {
         engine::Node* n = parent->CreateChild(name);
         auto* rt = n->AddScript<engine::RectTransform>();
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
         return n;
     }
     engine::Button* AddButton(engine::Node* parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size = {200, 100}) {

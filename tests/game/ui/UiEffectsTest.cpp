@@ -41,10 +41,11 @@ protected:
     engine::RectTransform* AddRect(const std::string& name, engine::Node* parent, Vec2 pos, Vec2 size) {
         engine::Node* n = AddNode(name, parent ? parent : canvasNode);
         auto* rt = n->AddScript<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
         return rt;
     }
     engine::Texture* NewTexture(int w, int h) {
@@ -195,16 +196,16 @@ TEST_F(UiEffectsTest, SizeToParentKeepsTheTexturesAspectInsideTheParent) {
         auto* img = imgRect->node().AddScript<engine::Image>();
         img->sprite = engine::Ref<engine::Asset>(SpriteOf(tex));
         CanvasExtension::SizeToParent(*img, c.padding);
-        EXPECT_NEAR(imgRect->sizeDelta.x, c.expected.x, 1e-3f);
-        EXPECT_NEAR(imgRect->sizeDelta.y, c.expected.y, 1e-3f);
+        EXPECT_NEAR(imgRect->sizeDelta().x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(imgRect->sizeDelta().y, c.expected.y, 1e-3f);
         // The raw image does the same from its texture.
         auto* rawRect = AddRect("Raw", &parent->node(), {0, 0}, {10, 10});
         rawRect->transform().SetLocalEulerAngles({0, 0, c.turn});
         auto* raw = rawRect->node().AddScript<engine::RawImage>();
         raw->texture = engine::Ref<engine::Asset>(tex);
         CanvasExtension::SizeToParent(*raw, c.padding);
-        EXPECT_NEAR(rawRect->sizeDelta.x, c.expected.x, 1e-3f);
-        EXPECT_NEAR(rawRect->sizeDelta.y, c.expected.y, 1e-3f);
+        EXPECT_NEAR(rawRect->sizeDelta().x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(rawRect->sizeDelta().y, c.expected.y, 1e-3f);
     }
     // No parent rectangle: nothing happens. The script form fits once, when created.
     auto loose = std::make_unique<engine::Node>("Loose");
@@ -212,14 +213,14 @@ TEST_F(UiEffectsTest, SizeToParentKeepsTheTexturesAspectInsideTheParent) {
     looseImg->sprite = engine::Ref<engine::Asset>(SpriteOf(tex));
     loose->AddScript<ImageToParentSize>();
     engine::Node* looseNode = eng->AddToScene(std::move(loose), scene);
-    EXPECT_EQ(looseNode->GetScript<engine::RectTransform>()->sizeDelta, Vec2(100, 100));
+    EXPECT_EQ(looseNode->GetScript<engine::RectTransform>()->sizeDelta(), Vec2(100, 100));
 
     auto fitted = std::make_unique<engine::Node>("Fitted");
     fitted->AddScript<engine::RectTransform>();
     fitted->AddScript<engine::Image>()->sprite = engine::Ref<engine::Asset>(SpriteOf(tex));
     fitted->AddScript<ImageToParentSize>()->padding = 0.5f;
     engine::Node* box = AddRect("Box", nullptr, {0, 0}, {400, 400})->node().AddChild(std::move(fitted));
-    EXPECT_EQ(box->GetScript<engine::RectTransform>()->sizeDelta, Vec2(200, 100));
+    EXPECT_EQ(box->GetScript<engine::RectTransform>()->sizeDelta(), Vec2(200, 100));
 }
 
 TEST_F(UiEffectsTest, RaycastedUiSkipsNodesByName) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/events/EventSink.h"
+#include "engine/platform/Mounts.h"
 #include "engine/platform/ScratchDir.h"
 
 namespace engine {
@@ -140,6 +141,32 @@ TEST_F(EventLogTest, AFolderThatCannotBeUsedIsLoggedAndTheGameRunsOn) {
     EventSink("analytics").Send("progression", "level1", "start");
     EventLog::Flush();
     EXPECT_EQ(capture.Summary(), std::vector<std::string>{"analytics progression level1 start"});
+}
+
+// A disk that fills up and gets room again: nothing is lost in between and no line is cut.
+TEST_F(EventLogTest, AWriteThatFailsIsTriedAgainAtTheNextFlush) {
+    test::Mount mount;
+    std::string why;
+    if (!mount.Tmpfs(tmp_ / "disk", 64 << 10, why)) GTEST_SKIP() << why;
+    const auto dir = tmp_ / "disk" / "save";
+    ASSERT_TRUE(EventLog::Open(dir));
+    EventSink sink("analytics");
+    sink.Send("progression", "level1", "start");
+    EventLog::Flush();
+    test::FillUp(tmp_ / "disk" / "filler");
+    for (int frame = 2; frame <= 4; ++frame) {
+        sink.Send("progression", "level" + std::to_string(frame), "start");
+        sink.Send("progression", "level" + std::to_string(frame), std::string(3000, 'x'));
+        EventLog::Flush();
+    }
+    EXPECT_EQ(log_.Count("cannot write"), 1) << log_.Dump();
+    std::filesystem::remove(tmp_ / "disk" / "filler");
+    sink.Send("progression", "level5", "start");
+    EventLog::Flush();
+    EXPECT_TRUE(log_.Contains("works again")) << log_.Dump();
+    auto lines = ReadLines(dir / EventLog::kFileName);  // every line parses
+    ASSERT_EQ(lines.size(), 8u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"], i + 1);
 }
 
 // The lines of a frame share the second's text: it must follow the clock within a frame too.

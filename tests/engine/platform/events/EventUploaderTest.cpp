@@ -246,5 +246,33 @@ TEST(EventUploaderTest, TheLogSendsOnlyWhatIsAfterTheStoredMark) {
     EventLog::Reset();
 }
 
+// A log replaced or cut by hand leaves the mark past its end: what the log holds is sent anyway.
+TEST(EventUploaderTest, AMarkAheadOfTheLogWarnsOnceAndTheLogIsSent) {
+    test::ScratchDir dir;
+    EventCollector collector;
+    collector.Start();
+    EventLog::Reset();
+    EventSink sink("analytics");
+    ASSERT_TRUE(EventLog::Open(dir.path()));
+    for (int i = 0; i < 4; ++i) sink.Send("progression", "level" + std::to_string(i), "start");
+    EventLog::Flush();
+    const std::string install = EventLog::InstallId();
+    EventLog::Reset();
+    std::ofstream(dir / EventLog::kStateFileName, std::ios::trunc) << R"({"install":")" << install << R"(","sent":100})" << '\n';
+
+    LogCapture log;
+    ASSERT_TRUE(EventLog::Open(dir.path()));
+    EXPECT_EQ(log.Count("lies past the last event"), 1) << log.Dump();
+    EventLog::SetCollector(collector.Url(), Quick());
+    sink.Send("progression", "level9", "start");
+    EventLog::Flush();
+    EventLog::OnQuit();
+    auto lines = collector.Accepted();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["seq"], 1);
+    EXPECT_EQ(nlohmann::json::parse(lines[4])["seq"], 101) << "new ids stay past every id already sent";
+    EventLog::Reset();
+}
+
 }  // namespace
 }  // namespace engine

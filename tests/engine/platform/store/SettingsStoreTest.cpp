@@ -243,14 +243,6 @@ void WriteGarbage(const std::filesystem::path& file) {
     std::ofstream(file.string() + "-wal", std::ios::binary) << "stale journal";
 }
 
-void WrongSchema(const std::filesystem::path& file) {
-    RawDb(file).Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('money','5')");
-}
-
-void ForeignDatabase(const std::filesystem::path& file) {
-    RawDb(file).Exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
-}
-
 // A real store file with its b-tree pages overwritten.
 void CorruptPages(const std::filesystem::path& file) {
     {
@@ -295,8 +287,7 @@ TEST_P(SettingsStoreDamageTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreDamageTest,
-                         ::testing::Values(DamageCase{"Garbage", WriteGarbage}, DamageCase{"WrongSchema", WrongSchema},
-                                           DamageCase{"ForeignDatabase", ForeignDatabase}, DamageCase{"CorruptPages", CorruptPages}),
+                         ::testing::Values(DamageCase{"Garbage", WriteGarbage}, DamageCase{"CorruptPages", CorruptPages}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, TwoDamagesKeepBothFiles) {
@@ -323,7 +314,7 @@ TEST_F(SettingsStoreTest, UnusableDirectoryRunsInMemoryAndLogsOnce) {
         EXPECT_FALSE(store.Commit()) << "nothing reached a disk";
     }
     EXPECT_EQ(store.GetInt("frame"), 2);
-    EXPECT_EQ(store.PendingCount(), 0u);
+    EXPECT_EQ(store.PendingCount(), 3u) << "kept for the file, should it become usable";
     EXPECT_EQ(log_.Lines().size(), 1u) << log_.Dump();
 }
 
@@ -335,7 +326,8 @@ TEST_F(SettingsStoreTest, CurrentStoreWithoutSaveDirectoryLogsOnce) {
     SettingsStore::CommitCurrent();
     SettingsStore::CommitCurrent();
     EXPECT_EQ(SettingsStore::Current().GetInt("a"), 1);
-    EXPECT_EQ(log_.Lines().size(), 1u) << log_.Dump();
+    EXPECT_TRUE(SettingsStore::Current().SavingFails());
+    EXPECT_EQ(log_.Count("settings store"), 1) << log_.Dump();
     SettingsStore::ResetCurrent();
     SaveDir::Reset();
 }
@@ -351,19 +343,23 @@ TEST_F(SettingsStoreTest, CurrentStoreCommitsAtTheEndOfFrameHook) {
     SettingsStore::ResetCurrent();
 }
 
-TEST_F(SettingsStoreTest, ReadingAnotherKindReturnsTheDefault) {
+TEST_F(SettingsStoreTest, ReadingAnotherKindReadsTheNumberItHolds) {
     SettingsStore store;  // in memory: the same rules
     store.SetInt("i", 5);
     store.SetFloat("f", 2.5f);
     store.SetString("s", "12");
 
+    store.SetString("t", "abc");
+
     EXPECT_EQ(store.GetInt("i", 9), 5);
-    EXPECT_EQ(store.GetFloat("i", 9.5f), 9.5f);
-    EXPECT_EQ(store.GetString("i", "dflt"), "dflt");
-    EXPECT_EQ(store.GetInt("f", 9), 9);
-    EXPECT_EQ(store.GetString("f"), "");
-    EXPECT_EQ(store.GetInt("s"), 0) << "text is never parsed as a number";
-    EXPECT_EQ(store.GetFloat("s"), 0.0f);
+    EXPECT_EQ(store.GetFloat("i", 9.5f), 5.0f);
+    EXPECT_EQ(store.GetString("i", "dflt"), "5");
+    EXPECT_EQ(store.GetInt("f", 9), 2);
+    EXPECT_EQ(store.GetString("f"), "2.5");
+    EXPECT_EQ(store.GetInt("s"), 12);
+    EXPECT_EQ(store.GetFloat("s"), 12.0f);
+    EXPECT_EQ(store.GetInt("t", 9), 9) << "text that is not a number";
+    EXPECT_EQ(store.GetFloat("t", 9.5f), 9.5f);
     EXPECT_TRUE(store.HasKey("s"));
 
     // One-argument forms on an absent key.
@@ -388,7 +384,7 @@ TEST_F(SettingsStoreTest, KindChangeIsSaved) {
     }
     SettingsStore store;
     store.Open(dir_.path());
-    EXPECT_EQ(store.GetInt("k", -1), -1);
+    EXPECT_EQ(store.Entries().front().kind, "float");
     EXPECT_EQ(store.GetFloat("k"), 0.5f);
 }
 
@@ -474,10 +470,10 @@ TEST_F(SettingsStoreTest, RowsOfTheWrongTypeAreIgnored) {
     ASSERT_TRUE(store.Open(dir_.path()));
     EXPECT_EQ(store.GetInt("good"), 1);
     EXPECT_FALSE(store.HasKey("textInt"));
-    EXPECT_FALSE(store.HasKey("huge"));
+    EXPECT_EQ(store.GetInt("huge"), INT_MAX);
     EXPECT_FALSE(store.HasKey("blobString"));
     EXPECT_EQ(store.GetFloat("intFloat"), 2.0f);
-    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "ignored 3 entries")) << log_.Dump();
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "ignored 2 entries")) << log_.Dump();
     EXPECT_TRUE(DamagedFiles().empty());
 }
 
