@@ -10,6 +10,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Text.h"
 #include "game/flow/MiniGamesController.h"
 #include "game/fx/CameraShake.h"
 #include "game/minigames/ChooserMiniGame.h"
