@@ -6,9 +6,14 @@
 // hides the wheel at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "ShippedGame.h"
+#include "engine/app/Headless.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/platform/store/SettingsStore.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -203,6 +208,16 @@ TEST_F(RewardsContentTest, TheTapBoostCueShowsWhileTapsComeDuringPlay) {
 }
 
 TEST_F(RewardsContentTest, TheWheelsSlotsShowPicturesAndUnitsReadUprightAndTheWinPanelHidesTheWheel) {
+    // Pictures to look at, with TAPSTORY_SCREENS_DIR and an offscreen GL context.
+    const char* shots = std::getenv("TAPSTORY_SCREENS_DIR");
+    std::string why;
+    const bool gl = shots && engine::Headless::Start(&why);
+    auto shot = [&](const char* name) {
+        if (!gl || !engine::RenderSystem::Current()->RenderFrame()) return;
+        std::filesystem::create_directories(shots);
+        engine::Screenshot::Save((std::filesystem::path(shots) / name).string());
+    };
+    eng->SetScreenSize(540, 960);
     LoadGame();
     RouletteGame& r = *RouletteGame::Instance();
     Panel("RouletteWheelPanel")->SetActive(true);
@@ -222,6 +237,7 @@ TEST_F(RewardsContentTest, TheWheelsSlotsShowPicturesAndUnitsReadUprightAndTheWi
     r.Spin();
     Frames(40);
     ASSERT_TRUE(r.isSpinning);
+    shot("wheel-spinning.png");
     for (int i = 0; i < 6; ++i) {
         engine::Node& slot = r.slots[static_cast<size_t>(i)]->node();
         EXPECT_NEAR(std::abs(slot.transform.rotation().w), 1.0f, 1e-4f) << "slot " << i << " is turned on screen";
@@ -239,6 +255,10 @@ TEST_F(RewardsContentTest, TheWheelsSlotsShowPicturesAndUnitsReadUprightAndTheWi
     engine::Node* content = Panel("RouletteWinPanel")->Find("Content");
     EXPECT_EQ(content->GetScript<engine::CanvasGroup>()->alpha, 1.0f) << "the panel does not fade in over the wheel";
     EXPECT_EQ(content->Find("RouletteBG")->GetScript<engine::Image>()->color.a, 1.0f) << "the backdrop hides the wheel";
+    shot("win-first-frame.png");
+    Frames(150);
+    shot("win-panel.png");
+    if (gl) engine::Headless::Stop();
 }
 
 }  // namespace
