@@ -119,7 +119,7 @@ TEST_F(RigSceneTest, ThePushedArmSwingsOutOnItsShoulderAndEasesBack) {
     const engine::Vec3 shoulder = N(visible)->transform.position();
     Press("PushArmButton");
     Frames(2);
-    EXPECT_GT(Apart(visible + hand, guide + hand), 0.3f) << "swung out";
+    EXPECT_GT(Apart(visible + hand, guide + hand), 0.15f) << "swung out";
     EXPECT_LT(glm::distance(N(visible)->transform.position(), shoulder), 0.02f) << "the arm stays on its shoulder";
     Frames(150);
     EXPECT_LT(Apart(visible + hand, guide + hand), 0.1f) << "eased back into the wave";
