@@ -39,7 +39,7 @@ inline void RunStoredValueInput(const uint8_t* data, size_t size) {
         }
         case 1: {
             double v = 7;
-            if (CacheUtil::ParseStoredDouble(text, v)) Check(std::isfinite(v) && std::fabs(v) <= CacheUtil::kMaxStoredDouble, "range");
+            if (CacheUtil::ParseStoredDouble(text, v)) Check(std::isfinite(v), "finite");
             else Check(v == 7, "a refused value changed the output");
             break;
         }

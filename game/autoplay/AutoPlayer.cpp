@@ -684,8 +684,9 @@ engine::Vec2 AutoPlayer::FreePoint() const {
 
 void AutoPlayer::Finish(Ending ending, int levelNumber) {
     MainData* data = MainData::Instance();
-    const long long balance = data ? std::llround(data->money) : 0;
-    std::string line = fmt::format("level {}: {}, balance {}", levelNumber, ending == Ending::Happy ? "happy" : "sad", balance);
+    // Printed from the double itself: a balance past the 64-bit range still prints.
+    const double balance = data ? std::round(data->money) : 0.0;
+    std::string line = fmt::format("level {}: {}, balance {:.0f}", levelNumber, ending == Ending::Happy ? "happy" : "sad", balance);
     lines_.push_back(line);
     if (ending == Ending::Happy && !settings.levelsOnly) {
         shopping_ = true;

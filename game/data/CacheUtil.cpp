@@ -41,7 +41,7 @@ int CacheUtil::Get(std::string_view key, int defaultValue) {
 
 bool CacheUtil::ParseStoredDouble(std::string_view text, double& value) {
     double parsed = 0;
-    if (!engine::SettingsStore::ParseDouble(text, parsed) || !std::isfinite(parsed) || std::fabs(parsed) > kMaxStoredDouble) return false;
+    if (!engine::SettingsStore::ParseDouble(text, parsed) || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
 }
@@ -53,7 +53,7 @@ double CacheUtil::Get(std::string_view key, double defaultFalue) {
         // The stored text stays as it is until the key is next written, so nothing is lost to a misreading.
         if (!ParseStoredDouble(text, value)) {
             engine::Log::Warning("CacheUtil: the stored text '" + text.substr(0, 40) + "' under the double key '" + std::string(key) +
-                                 "' is not a finite number the game can add to; using the default");
+                                 "' is not a finite number; using the default");
             value = defaultFalue;
         }
         return value;

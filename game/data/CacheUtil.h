@@ -14,8 +14,9 @@ public:
     static std::string Get(std::string_view key, const char* defaultValue) { return Get(key, std::string_view(defaultValue)); }
     static std::string Get(std::string_view key, const std::string& defaultValue) { return Get(key, std::string_view(defaultValue)); }
     static int Get(std::string_view key, int defaultValue);
-    // A stored text that does not parse, is not finite or lies beyond kMaxStoredDouble gives the
-    // default with a warning naming the key; the text stays stored until the key is written.
+    // Every finite double reads back exactly as it was set. A stored text that does not parse or
+    // is not finite gives the default with a warning naming the key; the text stays stored until
+    // the key is written.
     static double Get(std::string_view key, double defaultFalue);
     static float Get(std::string_view key, float defaultValue);
     static bool Get(std::string_view key, bool defaultValue);
@@ -30,9 +31,7 @@ public:
     static void Set(std::string_view key, float newValue);
     static void Set(std::string_view key, bool newValue);
 
-    // Beyond 2^53 adding a reward no longer changes a double, and casts to integers overflow.
-    static constexpr double kMaxStoredDouble = 9007199254740992.0;
-    // The reading rule of Get(key, double): false for text that is not a finite number within range.
+    // The reading rule of Get(key, double): false for text that is not a finite number.
     static bool ParseStoredDouble(std::string_view text, double& value);
 
     struct KeyHash {

@@ -72,9 +72,9 @@ int MainData::LoadUpgradeLevel(const char* key, int maxLevel) {
 }
 
 void MainData::AddMoney(double _value) {
-    // Kept where a double still counts in whole units and the next run reads it back.
-    double sum = money + _value;
-    if (std::isfinite(sum)) money = std::clamp(sum, -CacheUtil::kMaxStoredDouble, CacheUtil::kMaxStoredDouble);
+    // A sum that overflows to infinity could not be stored and read back: the balance stays.
+    const double sum = money + _value;
+    if (std::isfinite(sum)) money = sum;
     CacheUtil::Set("money", money);
     isMoneyChanged = true;
 }
@@ -145,16 +145,15 @@ void MainData::TryAddLevelReward(bool isX3) {
     }
     ShowAds* ads = ShowAds::Instance();
     if (!ads) return;
-    // The gateway answers after the advert, when the level number has already moved on: the
-    // amount is the finished level's, fixed now. The callback holds a reference that knows when
-    // this MainData is gone.
+    // The amount is computed when the advert reports a watched end, from the level number then
+    // in force (the claim raises it right after the request). The callback holds a reference
+    // that knows when this MainData is gone.
     engine::Ref<MainData> self(this);
-    const double amount = 3.0 * GetLevelRewardValue();
     ads->ShowRewardAd(
-        [self, amount] {
+        [self] {
             if (!self) return;
             DLOG("RewardRecieved {0}", true);
-            self->PayReward(RewardType::Level, 3, amount);
+            self->AddReward(RewardType::Level, 3);
             if (GameManager* gm = GameManager::Instance()) gm->OnEvent_LevelRewardRecieved();
         },
         "level_reward_x3", {});

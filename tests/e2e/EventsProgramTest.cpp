@@ -100,7 +100,9 @@ TEST_F(EventsProgramTest, TheBotWatchesTheTestAdvertForTheTripledRewardAndEveryS
     auto r = testing_support::RunProgram(Bot(save, 3, {"--ads", "test"}), base / "err.txt");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_FALSE(r.out.empty()) << r.err;
-    EXPECT_EQ(r.out.back(), "level 3: happy, balance 6140") << r.err;
+    // Each tripled reward is counted at the advert's end, from the level number then in force:
+    // 200 + 3 x (660 + 720 + 780).
+    EXPECT_EQ(r.out.back(), "level 3: happy, balance 6680") << r.err;
 
     auto lines = EventLines(save);
     ASSERT_FALSE(lines.empty());

@@ -95,7 +95,9 @@ void Loaded(NameRecord& r, const std::function<void(NameRecord&)>& load) {
 }
 
 // The rename walk: a record takes its name from its field (plus the list index suffix).
-void RenameValue(const engine::FieldValue& v, const std::string& suffix) {
+// A nested record outside any list starts again from the empty suffix; inside a list element
+// the element's index still names its fields.
+void RenameValue(const engine::FieldValue& v, const std::string& suffix, bool inList) {
     if (NameRecord* r = AsRecord(v.record)) {
         std::string name = DataTypes::NameFromField(std::string(v.name), suffix);
         engine::Log::Info(name);
@@ -111,11 +113,11 @@ void RenameValue(const engine::FieldValue& v, const std::string& suffix) {
     } else if (v.kind == engine::FieldKind::List) {
         engine::Log::Info(fmt::format("ListExtraction {0}", v.name));
         for (size_t i = 0; i < v.count; ++i)
-            v.element(i, [&](const engine::FieldValue& e) { RenameValue(e, suffix + fmt::format(" ({0})", i)); });
+            v.element(i, [&](const engine::FieldValue& e) { RenameValue(e, suffix + fmt::format(" ({0})", i), true); });
     } else if (v.members) {
         engine::Log::Info(fmt::format("SerializableClassExtraction {0}", v.name));
-        // Inside a list element the element's index still names the fields.
-        v.members([&](const engine::FieldValue& m) { RenameValue(m, suffix); });
+        const std::string inner = inList ? suffix : std::string();
+        v.members([&](const engine::FieldValue& m) { RenameValue(m, inner, inList); });
     } else {
         engine::Log::Info(fmt::format("{0} IgnoredRename", TypeOf(v)));
     }
@@ -155,7 +157,7 @@ void DataTypes::RenameObjectsLikeScriptNames(engine::Script& script, const std::
     if (!Walkable(script)) return;
     WalkRegistry registry(script);
     for (const engine::FieldDesc& f : script.Type().fields)
-        if (f.walk) f.walk(script, [&](const engine::FieldValue& v) { RenameValue(v, forListOnly); });
+        if (f.walk) f.walk(script, [&](const engine::FieldValue& v) { RenameValue(v, forListOnly, false); });
 }
 
 std::string DataTypes::NameFromField(const std::string& fieldName, const std::string& suffix) {

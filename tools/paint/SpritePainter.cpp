@@ -108,7 +108,18 @@ engine::Node* SpritePainter::SpawnSpriteOfSplat(engine::Vec3 position) {
 void SpritePainter::SpritesToTexture() {
     const int now = static_cast<int>(engine::Time::frameCount());
     if (frameCount != now) {
-        if (background && quadMaterial) {
+        // Nowhere to bake into: the strokes stay as brushes rather than vanish.
+        const char* missing = !background ? "background" : !quadMaterial ? "quadMaterial" : nullptr;
+        if (missing) {
+            if (!reportedNoBakeTarget_) {
+                reportedNoBakeTarget_ = true;
+                engine::Log::Error(fmt::format("SpritePainter on {}: convertToSingleTex is on but {} is not set; the strokes are kept, not baked",
+                                               node().Path(), missing));
+            }
+            frameCount = now;
+            return;
+        }
+        {
             engine::Asset* source = quadMaterial->mainTexture ? static_cast<engine::Asset*>(quadMaterial->mainTexture.get())
                                                                : static_cast<engine::Asset*>(quadMaterial->renderTexture.get());
             if (engine::Texture* baked = ToTexture2D(source)) {

@@ -85,5 +85,6 @@ private:
     engine::Ref<engine::Sprite> bakedSprite_;
     engine::Ref<engine::Texture> savedTexture_;
     std::vector<engine::Ref<engine::MeshCollider>> reportedNoUv_;
+    bool reportedNoBakeTarget_ = false;
     void ClearBrushes();
 };

@@ -62,7 +62,9 @@ TEST_F(MainDataTest, RewardsAreSinglePrecisionWidened) {
     }
 }
 
-TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsTheFinishedLevelsAmount) {
+// The tripled amount is counted when the advert reports its end, from the level number then in
+// force: the claim has raised it by then.
+TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsAtTheLevelThenInForce) {
     auto* ads = CreateAds();
     CacheUtil::Set("currentLevel", 4);
     MainData* d = Create();
@@ -71,7 +73,7 @@ TEST_F(MainDataTest, TripledRewardPaysOnlyWhenTheAdvertSucceedsTheFinishedLevels
     ASSERT_EQ(ads->successCallback.size(), 1u);
     d->IncreaceLevel();
     ads->successCallback[0]();  // as an advert network would report it, later
-    EXPECT_EQ(d->money, 200 + 3 * 840) << "level 5's reward: the one finished, not the one now current";
+    EXPECT_EQ(d->money, 200 + 3 * 900) << "level 6's reward: the one in force when the advert ends";
 }
 
 TEST_F(MainDataTest, LateAdvertAfterMainDataIsGoneIsIgnored) {
@@ -207,10 +209,10 @@ TEST_F(MainDataTest, StoredLevelNumberOutOfRangeIsReadAsTheNearestSoundOne) {
     }
 }
 
-// Money that is not finite or too large to add to is read as the default, with a warning
-// naming the key; the stored text is left alone until the game writes money again.
+// Money that is not a finite number is read as the default, with a warning naming the key; the
+// stored text is left alone until the game writes money again.
 TEST_F(MainDataTest, StoredMoneyThatIsNotAUsableNumberIsReadAsTheDefault) {
-    for (const char* stored : {"inf", "-inf", "nan", "1e308", "-1e300", "1e16"}) {
+    for (const char* stored : {"inf", "-inf", "nan", "1e999", "", "12 coins"}) {
         Restart();
         PrefsStore::SetString("money", stored);
         Frames(1);
@@ -228,4 +230,21 @@ TEST_F(MainDataTest, StoredMoneyThatIsNotAUsableNumberIsReadAsTheDefault) {
     PrefsStore::SetString("money", "123.5");
     MainData* d = Create();
     EXPECT_EQ(d->money, 123.5);
+}
+
+// A long-playing player's balance survives a restart bit for bit, however large, and a reward
+// grows it as a double grows.
+TEST_F(MainDataTest, ALargeBalanceReadsBackExactlyAndKeepsGrowing) {
+    for (double stored : {1.5e20, 9007199254740994.0, 1e308, -1e300, 0.1, 5e-324}) {
+        Restart();
+        CacheUtil::Set("money", stored);
+        Frames(1);
+        Restart();
+        log.Clear();
+        MainData* d = Create();
+        EXPECT_EQ(d->money, stored);
+        EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "'money'")) << stored << log.Dump();
+        d->AddMoney(660);
+        EXPECT_EQ(d->money, stored + 660.0) << stored;
+    }
 }

@@ -166,19 +166,21 @@ public:
     std::function<void(bool)> pending;
 };
 
-TEST_F(GameManagerTest, TripledRewardPaysThreeTimesTheFinishedLevelWhenTheAdvertEnds) {
+// The amount is counted when the advert ends, from the level number then in force: the press has
+// already raised it.
+TEST_F(GameManagerTest, TripledRewardPaysThreeTimesTheLevelInForceWhenTheAdvertEnds) {
     auto ads = std::make_shared<LateAdProvider>();
     ShowAds::SetProvider(ads);
     Launch();
     Frames(1);
     PlayLevel(true);
-    const double reward = Data().GetLevelRewardValue();
     GM().OnClick_LevelTakeReward(true);
     EXPECT_EQ(Data().currentLevel, 1) << "the level moves on at the press";
     EXPECT_DOUBLE_EQ(Data().money, 200);
+    const double reward = Data().GetLevelRewardValue();
     Frames(60);
     ads->Answer(true);
-    EXPECT_DOUBLE_EQ(Data().money, 200 + 3 * reward) << "the finished level's reward, not the next one's";
+    EXPECT_DOUBLE_EQ(Data().money, 200 + 3 * reward) << "the reward of the level in force at the advert's end";
     EXPECT_DOUBLE_EQ(StoredMoney(), 200 + 3 * reward);
 
     PlayLevel(true);

@@ -112,8 +112,9 @@ TEST_F(EffectsManagerTest, PopupShowsTheAmountWithoutSignAndIsGoneAfterExactlyOn
 
     // The floating label: "+" and the short form, rising along world up, gone after existTime.
     fx->SpawnOldMoneyEffect({100, 200, 0}, 1234, 0.5f, 60);
+    // The popup is gone by now (its memory may hold the label): tell them apart by their scripts.
     engine::Node* label = LastChild(panel);
-    ASSERT_TRUE(label && label != popup);
+    ASSERT_TRUE(label && label->GetScript<EffectsScript>() && !label->GetScript<EarningItem>());
     EXPECT_EQ(label->GetScript<EffectsScript>()->moneyText->text, "+" + Short(1234));
     EXPECT_EQ(label->transform.position(), Vec3(100, 200, 0));
     Frames(1);

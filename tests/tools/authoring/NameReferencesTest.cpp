@@ -52,6 +52,7 @@ public:
     int count = 3;
     std::vector<ButtonString> buttons;
     std::vector<Item> items;
+    Item badge;  // a nested record outside any list
 
     static void Describe(engine::TypeBuilder<RefHolder>& t) {
         t.Field("m_closeButton", &RefHolder::m_closeButton)
@@ -65,7 +66,8 @@ public:
             .Field("behaviour", &RefHolder::behaviour)
             .Field("count", &RefHolder::count)
             .Field("buttons", &RefHolder::buttons)
-            .Field("items", &RefHolder::items);
+            .Field("items", &RefHolder::items)
+            .Field("badge", &RefHolder::badge);
     }
 
     // Every record of the script with its stored name, for checks over all kinds at once.
@@ -95,7 +97,8 @@ const char* kScene = R"([
       {"name": "Image", "scripts": [{"type": "Image"}]},
       {"name": "Figure", "scripts": [{"type": "Animator"}]},
       {"name": "Ok", "scripts": [{"type": "Button"}]},
-      {"name": "Icon", "scripts": [{"type": "Image"}]}
+      {"name": "Icon", "scripts": [{"type": "Image"}]},
+      {"name": "Badge", "scripts": [{"type": "Image"}]}
     ]}
   ]},
   {"name": "Popup", "children": [
@@ -118,7 +121,8 @@ const char* kScene = R"([
       "buttons": [{"m_nameOfObject": "Close", "Value": {"node": "Canvas/Panel/Close", "script": "Button"}},
                   {"m_nameOfObject": "Ok", "Value": {"node": "Canvas/Panel/Ok", "script": "Button"}}],
       "items": [{"_icon": {"m_nameOfObject": "Icon", "Value": {"node": "Canvas/Panel/Icon", "script": "Image"}}},
-                {"_icon": {"m_nameOfObject": "Image", "Value": null}, "weight": 2}]
+                {"_icon": {"m_nameOfObject": "Image", "Value": null}, "weight": 2}],
+      "badge": {"_icon": {"m_nameOfObject": "Badge", "Value": {"node": "Canvas/Panel/Badge", "script": "Image"}}}
     }},
     {"type": "DataTypesRunner"}
   ]},
@@ -298,6 +302,17 @@ TEST_F(NameReferencesTest, RenamingGivesTheReferencedObjectsTheirFieldsNames) {
     EXPECT_EQ(DataTypes::NameFromField("_icon", " (2)"), "Icon (2)");
     EXPECT_EQ(DataTypes::NameFromField("m_m_x", "Tail"), "XTail");
     EXPECT_EQ(DataTypes::NameFromField("", ""), "");
+}
+
+// The suffix names the script's own records and a list's elements, never the fields of a nested
+// record that sits outside any list.
+TEST_F(NameReferencesTest, ANestedRecordOutsideAListIsRenamedWithTheEmptySuffix) {
+    DataTypes::RenameObjectsLikeScriptNames(*holder, "Z");
+    EXPECT_EQ(holder->badge._icon.ReferencedNode()->name(), "Icon");
+    EXPECT_EQ(holder->badge._icon.m_nameOfObject, "Icon");
+    EXPECT_EQ(holder->items[0]._icon.ReferencedNode()->name(), "IconZ (0)");
+    EXPECT_EQ(holder->m_panel.gameObject()->name(), "PanelZ");
+    EXPECT_TRUE(Logged("SerializableClassExtraction badge"));
 }
 
 TEST_F(NameReferencesTest, ARecordInAListWhoseObjectWasDestroyedIsSkipped) {

@@ -236,6 +236,22 @@ TEST_F(SpritePainterTest, ContinuousBakeKeepsOneBrushAndTheBackgroundHoldsTheStr
     EXPECT_EQ(background->sprite.get(), once);
 }
 
+// With nowhere to bake into, a bake would only destroy the player's strokes.
+TEST_F(SpritePainterTest, ContinuousBakeWithoutABackgroundKeepsTheStrokesAndSaysWhy) {
+    painter->convertToSingleTex = true;
+    painter->background.Reset();
+    engine::Input::InjectPointerDown(OnSurface(-0.3f, 0));
+    Frames(1);
+    engine::Input::InjectPointerMove(OnSurface(0.3f, 0));
+    Frames(1);
+    engine::Input::InjectPointerMove(OnSurface(0.1f, 0));
+    Frames(1);
+    EXPECT_EQ(Brushes(), 3);
+    int errors = 0;
+    for (auto& l : log.Lines()) errors += l.level == engine::LogLevel::Error && l.text.find("background is not set") != std::string::npos;
+    EXPECT_EQ(errors, 1) << log.Dump();
+}
+
 TEST_F(SpritePainterTest, SaveTextureEmptiesTheContainerAndPutsThePictureOnTheBaseMaterial) {
     engine::Input::InjectPointerDown(OnSurface(0.25f, 0.25f));
     Frames(2);
