@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
+#include "engine/anim/QuaternionCurve.h"
 #include "engine/content/Asset.h"
 #include "engine/core/TypeInfo.h"
 
@@ -27,15 +28,19 @@ namespace engine {
 
 class Node;
 
-enum class ClipTarget { Transform, Active, ScriptField, MaterialFloat };
+// Rotation: the node's local rotation as a quaternion curve (imported clips); where a node also
+// has Euler-angle curves in play, the quaternion wins. BlendShape: the weight of morph target
+// `component` of the node's skinned mesh renderer.
+enum class ClipTarget { Transform, Active, ScriptField, MaterialFloat, Rotation, BlendShape };
 
 struct ClipCurve {
     std::string path;  // below the animated node; "" is the node itself
     ClipTarget target = ClipTarget::Transform;
-    int component = 0;       // transform: 0-2 position, 3-5 Euler angles, 6-8 scale
+    int component = 0;       // transform: 0-2 position, 3-5 Euler angles, 6-8 scale; blend shape: its index
     std::string scriptType;  // script field: the script's type
     std::string name;        // script field: the field; material: the property
     AnimationCurve curve;
+    QuaternionCurve rotation;  // rotation curves
     int jsonIndex = 0;  // position in "curves", for messages
 };
 

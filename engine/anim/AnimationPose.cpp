@@ -44,7 +44,11 @@ int AnimationPose::SlotFor(SlotKind kind, Node& target, int component, Script* s
     s.script = Ref<Script>(script);
     s.field = field;
     s.material = material;
-    if (kind == SlotKind::Transform) {
+    if (kind == SlotKind::Rotation) {
+        s.rotation = static_cast<int>(rotations_.size());
+        rotations_.push_back({});
+    }
+    if (kind == SlotKind::Transform || kind == SlotKind::Rotation) {
         for (size_t g = 0; g < groups_.size(); ++g)
             if (groups_[g].node.get() == &target) s.group = static_cast<int>(g);
         if (s.group < 0) {
@@ -77,6 +81,12 @@ int AnimationPose::Bind(const AnimationClip& clip, Node& root) {
         switch (c.target) {
             case ClipTarget::Transform:
                 b.slotOfCurve[i] = SlotFor(SlotKind::Transform, *target, c.component, nullptr, nullptr, "");
+                break;
+            case ClipTarget::Rotation:
+                b.slotOfCurve[i] = SlotFor(SlotKind::Rotation, *target, 0, nullptr, nullptr, "");
+                break;
+            case ClipTarget::BlendShape:
+                b.slotOfCurve[i] = SlotFor(SlotKind::BlendShape, *target, c.component, nullptr, nullptr, "");
                 break;
             case ClipTarget::Active:
                 b.slotOfCurve[i] = SlotFor(SlotKind::Active, *target, 0, nullptr, nullptr, "");
@@ -116,7 +126,10 @@ int AnimationPose::Bind(const AnimationClip& clip, Node& root) {
     return static_cast<int>(bound_.size() - 1);
 }
 
-void AnimationPose::Begin() { std::fill(sums_.begin(), sums_.end(), Sum{}); }
+void AnimationPose::Begin() {
+    std::fill(sums_.begin(), sums_.end(), Sum{});
+    std::fill(rotations_.begin(), rotations_.end(), RotationSum{});
+}
 
 void AnimationPose::Add(int bound, double localTime, float weight) {
     if (bound < 0 || weight <= 0) return;
@@ -128,7 +141,18 @@ void AnimationPose::Add(int bound, double localTime, float weight) {
         int si = b.slotOfCurve[i];
         if (si < 0) continue;
         Sum& s = sums_[static_cast<size_t>(si)];
-        s.acc += weight * clip->curves[i].curve.Evaluate(t, b.hint[i]);
+        const ClipCurve& c = clip->curves[i];
+        if (c.target == ClipTarget::Rotation) {
+            RotationSum& r = rotations_[static_cast<size_t>(slots_[static_cast<size_t>(si)].rotation)];
+            Quat q = c.rotation.Evaluate(t, b.hint[i]);
+            // q and -q are one rotation: blend on the accumulated side, or a cross-fade swings the long way.
+            if (glm::dot(r.acc, q) < 0) q = -q;
+            r.acc += q * weight;
+            r.weight += weight;
+            s.weight += weight;
+            continue;
+        }
+        s.acc += weight * c.curve.Evaluate(t, b.hint[i]);
         s.weight += weight;
     }
 }
@@ -147,7 +171,11 @@ void AnimationPose::ApplyGroup(Group& g) {
         // caches keyed on it (the UI's rectangles under an idle panel) stay valid.
         if (p != tr.localPosition()) tr.SetLocalPosition(p);
     }
-    if (m & 0x38) {
+    if (m & kQuaternionBit) {
+        const Quat q = g.q;
+        if (glm::normalize(q) != tr.localRotation()) tr.SetLocalRotation(q);
+        g.haveLast = false;
+    } else if (m & 0x38) {
         Quat cur = tr.localRotation();
         Vec3 e = (g.haveLast && cur == g.lastRotation) ? g.lastEuler : math::ToEuler(cur);
         for (int i = 0; i < 3; ++i)
@@ -182,6 +210,16 @@ void AnimationPose::Apply() {
                 anyTransform = true;
                 break;
             }
+            case SlotKind::Rotation: {
+                Group& g = groups_[static_cast<size_t>(s.group)];
+                const RotationSum& r = rotations_[static_cast<size_t>(s.rotation)];
+                const float len = glm::length(r.acc);
+                if (!(len > 1e-12f)) break;
+                g.q = r.acc / len;
+                g.touched = static_cast<uint16_t>(g.touched | kQuaternionBit);
+                anyTransform = true;
+                break;
+            }
             case SlotKind::Active:
                 if (Node* n = s.node.get()) {
                     bool on = v > 0.5f;
@@ -195,6 +233,10 @@ void AnimationPose::Apply() {
                 if (Node* n = s.node.get())
                     if (AnimationHooks::setMaterialFloat) AnimationHooks::setMaterialFloat(*n, s.material, v);
                 break;
+            case SlotKind::BlendShape:
+                if (Node* n = s.node.get())
+                    if (AnimationHooks::setBlendShapeWeight) AnimationHooks::setBlendShapeWeight(*n, s.component, v);
+                break;
         }
     }
     if (anyTransform)
@@ -206,6 +248,7 @@ void AnimationPose::Clear() {
     slots_.clear();
     sums_.clear();
     groups_.clear();
+    rotations_.clear();
     bound_.clear();
 }
 

@@ -34,10 +34,11 @@ public:
     size_t slotCount() const { return slots_.size(); }
 
 private:
-    enum class SlotKind : uint8_t { Transform, Active, Field, Material };
+    enum class SlotKind : uint8_t { Transform, Active, Field, Material, Rotation, BlendShape };
     struct Slot {
         SlotKind kind = SlotKind::Transform;
-        int group = -1;  // transform slots
+        int group = -1;  // transform and rotation slots
+        int rotation = -1;  // rotation slots: index into rotations_
         int component = 0;
         Ref<Node> node;
         Ref<Script> script;                // field slots
@@ -49,9 +50,16 @@ private:
         float acc = 0;
         float weight = 0;
     };
+    // A quaternion slot's blend: the weighted sum of unit quaternions kept on one hemisphere.
+    struct RotationSum {
+        Quat acc{0, 0, 0, 0};
+        float weight = 0;
+    };
+    static constexpr uint16_t kQuaternionBit = 1u << 9;
     struct Group {
         Ref<Node> node;
         float v[9] = {};
+        Quat q{1, 0, 0, 0};  // the blended quaternion, when kQuaternionBit is touched
         uint16_t touched = 0;
         // The rotation last written and the angles it came from, so unanimated angles stay as
         // they were instead of going through a quaternion round trip every frame.
@@ -71,6 +79,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<Sum> sums_;  // one per slot
+    std::vector<RotationSum> rotations_;  // one per rotation slot
     std::vector<Group> groups_;
     std::vector<Bound> bound_;
 };

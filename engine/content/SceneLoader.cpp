@@ -510,8 +510,15 @@ std::vector<std::string> SceneLoader::CheckAll() {
          ++it) {
         if (!it->is_regular_file()) continue;
         std::string rel = std::filesystem::relative(it->path(), root).generic_string();
-        if (it->path().extension() != ".json" || rel == "project.json" || seen.count(rel)) continue;
+        const auto ext = it->path().extension();
+        // Models are checked whether or not anything uses them yet.
+        const bool model = ext == ".gltf" || ext == ".glb";
+        if ((ext != ".json" && !model) || rel == "project.json" || seen.count(rel)) continue;
         try {
+            if (model) {
+                AssetDatabase::Current().Load(rel);
+                continue;
+            }
             Json j = AssetDatabase::ReadJson(rel);
             if (j.is_object() && j.contains("kind") && j["kind"] == "scene") LoadSceneFile(rel, -1);
             else if (j.is_object() && j.contains("kind")) AssetDatabase::Current().Load(rel);

@@ -19,6 +19,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationHooks.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentFieldError.h"
 #include "engine/core/Log.h"
@@ -49,6 +50,9 @@ struct BufferFolder {
     std::string error;
 };
 
+// At most 60 characters of a URI in a message: an embedded buffer's URI can be megabytes.
+std::string UriExcerpt(const std::string& uri) { return uri.size() <= 60 ? uri : uri.substr(0, 60) + "..."; }
+
 bool SafeRelative(const std::string& uri) {
     if (uri.empty() || uri[0] == '/' || uri.find('\\') != std::string::npos || uri.find(':') != std::string::npos) return false;
     for (auto& part : fs::path(uri))
@@ -59,7 +63,7 @@ bool SafeRelative(const std::string& uri) {
 bool FileExistsCb(const std::string& uri, void* user) {
     auto* f = static_cast<BufferFolder*>(user);
     if (!SafeRelative(uri)) {
-        f->error = "buffer '" + uri + "' is outside the model's folder";
+        f->error = "buffer '" + UriExcerpt(uri) + "' is outside the model's folder";
         return false;
     }
     std::error_code ec;
@@ -69,12 +73,12 @@ std::string ExpandCb(const std::string& uri, void*) { return uri; }
 bool ReadCb(std::vector<unsigned char>* out, std::string* err, const std::string& uri, void* user) {
     auto* f = static_cast<BufferFolder*>(user);
     if (!SafeRelative(uri)) {
-        if (err) *err = "buffer '" + uri + "' is outside the model's folder";
+        if (err) *err = "buffer '" + UriExcerpt(uri) + "' is outside the model's folder";
         return false;
     }
     std::ifstream in(f->dir / uri, std::ios::binary);
     if (!in) {
-        if (err) *err = "cannot read buffer '" + uri + "'";
+        if (err) *err = "cannot read buffer '" + UriExcerpt(uri) + "'";
         return false;
     }
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -83,6 +87,39 @@ bool ReadCb(std::vector<unsigned char>* out, std::string* err, const std::string
 bool WriteCb(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
     if (err) *err = "the importer writes no files";
     return false;
+}
+
+// The same for every data: URI inside a message from the glTF library.
+std::string CapUris(std::string s) {
+    for (size_t at = s.find("data:"); at != std::string::npos; at = s.find("data:", at + 1)) {
+        size_t end = at;
+        while (end < s.size() && s[end] != ' ' && s[end] != '\n' && s[end] != '\'' && s[end] != '"') ++end;
+        if (end - at > 60) s.replace(at, end - at, s.substr(at, 60) + "...");
+    }
+    return s;
+}
+
+// A buffer embedded as base64 must decode to exactly its byteLength; said here with both sizes,
+// since the library's own message quotes the whole URI and neither size.
+void CheckDataUris(const Json& doc) {
+    if (!doc.is_object() || !doc.contains("buffers") || !doc["buffers"].is_array()) return;
+    const Json& buffers = doc["buffers"];
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        const Json& b = buffers[i];
+        if (!b.is_object() || !b.contains("uri") || !b["uri"].is_string()) continue;
+        const std::string& uri = b["uri"].get_ref<const std::string&>();
+        if (uri.rfind("data:", 0) != 0) continue;
+        const std::string at = fmt::format("/buffers/{}", i);
+        const size_t comma = uri.find(',');
+        if (comma == std::string::npos || uri.rfind(";base64", comma) == std::string::npos || uri.rfind(";base64", comma) + 7 != comma)
+            throw ContentFieldError(at + "/uri: '" + UriExcerpt(uri) + "' is not a base64 data URI");
+        size_t chars = uri.size() - comma - 1, pad = 0;
+        while (pad < 2 && chars > pad && uri[uri.size() - 1 - pad] == '=') ++pad;
+        const size_t decoded = (chars - pad) * 3 / 4;
+        if (b.contains("byteLength") && b["byteLength"].is_number_unsigned() && b["byteLength"].get<uint64_t>() != decoded)
+            throw ContentFieldError(fmt::format("{}/uri: the data URI '{}' decodes to {} bytes; byteLength is {}", at, UriExcerpt(uri), decoded,
+                                                b["byteLength"].get<uint64_t>()));
+    }
 }
 
 std::string Trim(std::string s) {
@@ -111,6 +148,7 @@ private:
         int componentType = 0;
         int components = 0;
         bool normalized = false;
+        std::shared_ptr<const std::vector<unsigned char>> owned;  // a sparse accessor's dense copy
     };
 
     View Access(int index, std::initializer_list<int> types, const std::string& where) const {
@@ -120,7 +158,6 @@ private:
         bool typeOk = false;
         for (int t : types) typeOk |= a.type == t;
         if (!typeOk) Fail(at + "/type", "the wrong element type for " + where);
-        if (a.sparse.isSparse) Fail(at + "/sparse", "sparse accessors are not supported");
         const int csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         const int ncomp = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
         if (csize <= 0 || ncomp <= 0) Fail(at + "/componentType", "unknown component type");
@@ -129,29 +166,69 @@ private:
         v.componentType = a.componentType;
         v.components = ncomp;
         v.normalized = a.normalized;
+        const uint64_t elem = static_cast<uint64_t>(csize) * static_cast<uint64_t>(ncomp);
         if (a.bufferView < 0) {
             if (a.count > 1u << 24) Fail(at + "/count", "too many elements");
-            return v;
+        } else {
+            v.data = Bytes(a.bufferView, a.byteOffset, a.count, elem, at, &v.stride);
         }
-        if (static_cast<size_t>(a.bufferView) >= m_.bufferViews.size()) Fail(at + "/bufferView", fmt::format("no buffer view {}", a.bufferView));
-        const tinygltf::BufferView& bv = m_.bufferViews[static_cast<size_t>(a.bufferView)];
-        const std::string bvAt = fmt::format("/bufferViews/{}", a.bufferView);
+        if (a.sparse.isSparse) Densify(a, at, elem, v);
+        return v;
+    }
+
+    // Where `count` elements of `elem` bytes start in a buffer view, checked to lie inside it.
+    const unsigned char* Bytes(int view, size_t byteOffset, size_t count, uint64_t elem, const std::string& at, size_t* strideOut) const {
+        if (view < 0 || static_cast<size_t>(view) >= m_.bufferViews.size()) Fail(at + "/bufferView", fmt::format("no buffer view {}", view));
+        const tinygltf::BufferView& bv = m_.bufferViews[static_cast<size_t>(view)];
+        const std::string bvAt = fmt::format("/bufferViews/{}", view);
         if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m_.buffers.size()) Fail(bvAt + "/buffer", fmt::format("no buffer {}", bv.buffer));
         const tinygltf::Buffer& b = m_.buffers[static_cast<size_t>(bv.buffer)];
-        const uint64_t elem = static_cast<uint64_t>(csize) * static_cast<uint64_t>(ncomp);
-        const uint64_t stride = bv.byteStride ? bv.byteStride : elem;
+        const uint64_t stride = strideOut && bv.byteStride ? bv.byteStride : elem;
         if (stride < elem) Fail(bvAt + "/byteStride", fmt::format("{} bytes, less than one element of {} bytes", stride, elem));
         if (static_cast<uint64_t>(bv.byteOffset) + bv.byteLength > b.data.size())
             Fail(bvAt, fmt::format("bytes {} to {} lie outside the buffer of {} bytes", bv.byteOffset, static_cast<uint64_t>(bv.byteOffset) + bv.byteLength,
                                    b.data.size()));
-        if (a.count > 0) {
-            const uint64_t end = static_cast<uint64_t>(a.byteOffset) + stride * (a.count - 1) + elem;
-            if (a.count > b.data.size() || end > bv.byteLength)
-                Fail(at, fmt::format("{} elements need {} bytes, the buffer view has {}", a.count, end, bv.byteLength));
+        if (count > 0) {
+            const uint64_t end = static_cast<uint64_t>(byteOffset) + stride * (count - 1) + elem;
+            if (count > b.data.size() || end > bv.byteLength)
+                Fail(at, fmt::format("{} elements need {} bytes, the buffer view has {}", count, end, bv.byteLength));
         }
-        v.stride = stride;
-        v.data = b.data.data() + bv.byteOffset + a.byteOffset;
-        return v;
+        if (strideOut) *strideOut = static_cast<size_t>(stride);
+        return b.data.data() + bv.byteOffset + byteOffset;
+    }
+
+    // A sparse accessor becomes a dense copy: its base view (or zeros) with the listed elements replaced.
+    void Densify(const tinygltf::Accessor& a, const std::string& at, uint64_t elem, View& v) const {
+        const std::string sAt = at + "/sparse";
+        const auto& sp = a.sparse;
+        if (sp.count < 1 || static_cast<size_t>(sp.count) > a.count)
+            Fail(sAt + "/count", fmt::format("{} replaced elements for an accessor of {}", sp.count, a.count));
+        if (sp.indices.byteOffset < 0 || sp.values.byteOffset < 0) Fail(sAt, "a negative byteOffset");
+        const int isize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
+        if (sp.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && sp.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+            sp.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+            Fail(sAt + "/indices/componentType", "expected unsigned integers");
+        const size_t n = static_cast<size_t>(sp.count);
+        const unsigned char* idx = Bytes(sp.indices.bufferView, static_cast<size_t>(sp.indices.byteOffset), n, static_cast<uint64_t>(isize), sAt + "/indices", nullptr);
+        const unsigned char* val = Bytes(sp.values.bufferView, static_cast<size_t>(sp.values.byteOffset), n, elem, sAt + "/values", nullptr);
+        auto dense = std::make_shared<std::vector<unsigned char>>(a.count * elem, 0);
+        if (v.data)
+            for (size_t i = 0; i < a.count; ++i) std::memcpy(dense->data() + i * elem, v.data + i * v.stride, elem);
+        View iv;
+        iv.data = idx;
+        iv.stride = static_cast<size_t>(isize);
+        iv.componentType = sp.indices.componentType;
+        uint64_t last = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t e = Index(iv, k, 0);
+            if (e >= a.count) Fail(sAt + "/indices", fmt::format("index {} is {}; the accessor has {} elements", k, e, a.count));
+            if (k && e <= last) Fail(sAt + "/indices", fmt::format("index {} is {}, not above the one before", k, e));
+            last = e;
+            std::memcpy(dense->data() + e * elem, val + k * elem, elem);
+        }
+        v.owned = dense;
+        v.data = dense->data();
+        v.stride = static_cast<size_t>(elem);
     }
 
     static float Component(const View& v, size_t i, int c) {
@@ -205,8 +282,7 @@ private:
     std::vector<float> Floats(int index, std::initializer_list<int> types, bool allowNormalized, const std::string& where, View* info = nullptr) const {
         View v = Access(index, types, where);
         const bool ok = v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
-                        (allowNormalized && v.normalized &&
-                         (v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE || v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT));
+                        (allowNormalized && v.normalized && v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
         if (!ok) Fail(fmt::format("/accessors/{}/componentType", index), "expected float components for " + where);
         std::vector<float> out(v.count * static_cast<size_t>(v.components));
         for (size_t i = 0; i < v.count; ++i)
@@ -287,35 +363,70 @@ private:
             mesh->normals.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->normals[i] = MirrorV({a[3 * i], a[3 * i + 1], a[3 * i + 2]});
         }
+        if (!p.targets.empty()) Morph(meshIndex, prim, *mesh);
         if (int uv = attr("TEXCOORD_0"); uv >= 0) {
             std::vector<float> a = Floats(uv, {TINYGLTF_TYPE_VEC2}, true, "TEXCOORD_0");
             same(a, 2, "TEXCOORD_0");
             mesh->uv.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->uv[i] = Vec2(a[2 * i], 1 - a[2 * i + 1]);  // glTF's v runs down the image
         }
-        const int joints = attr("JOINTS_0"), weights = attr("WEIGHTS_0");
         if (skin >= 0) {
-            if (joints < 0 || weights < 0) Fail(at + "/attributes", "a skinned mesh needs JOINTS_0 and WEIGHTS_0");
+            if (attr("JOINTS_0") < 0 || attr("WEIGHTS_0") < 0) Fail(at + "/attributes", "a skinned mesh needs JOINTS_0 and WEIGHTS_0");
             const size_t jointCount = m_.skins[static_cast<size_t>(skin)].joints.size();
-            std::vector<uint32_t> j = Indices(joints, {TINYGLTF_TYPE_VEC4}, "JOINTS_0");
-            std::vector<float> w = Floats(weights, {TINYGLTF_TYPE_VEC4}, true, "WEIGHTS_0");
-            if (j.size() != n * 4) Fail(at + "/attributes/JOINTS_0", fmt::format("{} elements for {} vertices", j.size() / 4, n));
-            same(w, 4, "WEIGHTS_0");
+            // Every set of four the file has (JOINTS_0/WEIGHTS_0, JOINTS_1/WEIGHTS_1, ...).
+            std::vector<std::vector<uint32_t>> js;
+            std::vector<std::vector<float>> ws;
+            for (int set = 0;; ++set) {
+                const std::string jn = fmt::format("JOINTS_{}", set), wn = fmt::format("WEIGHTS_{}", set);
+                const int ja = attr(jn.c_str()), wa = attr(wn.c_str());
+                if (ja < 0 && wa < 0) break;
+                if (ja < 0 || wa < 0) Fail(at + "/attributes", fmt::format("{} without {}", ja < 0 ? wn : jn, ja < 0 ? jn : wn));
+                js.push_back(Indices(ja, {TINYGLTF_TYPE_VEC4}, jn));
+                ws.push_back(Floats(wa, {TINYGLTF_TYPE_VEC4}, true, wn));
+                if (js.back().size() != n * 4) Fail(at + "/attributes/" + jn, fmt::format("{} elements for {} vertices", js.back().size() / 4, n));
+                same(ws.back(), 4, wn.c_str());
+            }
             mesh->boneWeights.resize(n);
+            float dropped = 0;  // the largest weight left out, over the whole mesh
+            std::vector<std::pair<float, int>> infl;
             for (size_t i = 0; i < n; ++i) {
                 float sum = 0;
+                infl.clear();
+                for (size_t set = 0; set < js.size(); ++set)
+                    for (size_t k = 0; k < 4; ++k) {
+                        const float wk = ws[set][4 * i + k];
+                        const uint32_t jk = js[set][4 * i + k];
+                        if (wk < 0) Fail(fmt::format("{}/attributes/WEIGHTS_{}", at, set), fmt::format("vertex {} has a negative weight", i));
+                        if (wk > 0 && jk >= jointCount)
+                            Fail(fmt::format("{}/attributes/JOINTS_{}", at, set), fmt::format("vertex {} names joint {}; the skin has {}", i, jk, jointCount));
+                        sum += wk;
+                        if (wk > 0) infl.emplace_back(wk, static_cast<int>(jk));
+                        if (js.size() == 1) {
+                            // One set: each slot as the file has it.
+                            mesh->boneWeights[i].index[k] = wk > 0 ? static_cast<int>(jk) : 0;
+                            mesh->boneWeights[i].weight[k] = wk;
+                        }
+                    }
+                if (std::abs(sum - 1) > 0.01f)
+                    Fail(at + "/attributes/" + (js.size() > 1 ? "WEIGHTS_0.." + std::to_string(js.size() - 1) : std::string("WEIGHTS_0")),
+                         fmt::format("the weights of vertex {} sum to {}, not 1", i, sum));
+                if (js.size() == 1) continue;
+                // Skinning follows four bones: the heaviest four, renormalised to sum to 1.
+                std::stable_sort(infl.begin(), infl.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
                 BoneWeight& bw = mesh->boneWeights[i];
-                for (size_t k = 0; k < 4; ++k) {
-                    const float wk = w[4 * i + k];
-                    if (wk < 0) Fail(at + "/attributes/WEIGHTS_0", fmt::format("vertex {} has a negative weight", i));
-                    if (wk > 0 && j[4 * i + k] >= jointCount)
-                        Fail(at + "/attributes/JOINTS_0", fmt::format("vertex {} names joint {}; the skin has {}", i, j[4 * i + k], jointCount));
-                    bw.index[k] = wk > 0 ? static_cast<int>(j[4 * i + k]) : 0;
-                    bw.weight[k] = wk;
-                    sum += wk;
+                bw.weight = {0, 0, 0, 0};
+                float kept = 0;
+                for (size_t k = 0; k < infl.size() && k < 4; ++k) kept += infl[k].first;
+                for (size_t k = 0; k < infl.size() && k < 4; ++k) {
+                    bw.index[k] = infl[k].second;
+                    bw.weight[k] = infl.size() > 4 ? infl[k].first / kept : infl[k].first;
                 }
-                if (std::abs(sum - 1) > 0.01f) Fail(at + "/attributes/WEIGHTS_0", fmt::format("the weights of vertex {} sum to {}, not 1", i, sum));
+                if (infl.size() > 4) dropped = std::max(dropped, infl[4].first);
             }
+            if (dropped > 0 && warned_.insert(fmt::format("weights{}", meshIndex)).second)
+                Log::Warning(fmt::format("{}: /meshes/{} ({}): vertices with more than four bone weights keep their four heaviest; the largest weight "
+                                         "dropped is {:.3g}",
+                                         out_.assetPath, meshIndex, gm.name.empty() ? "unnamed" : gm.name, dropped));
             mesh->bindposes = Bindposes(skin);
         }
         if (p.indices >= 0) {
@@ -342,6 +453,47 @@ private:
         Mesh* raw = out_.AddPart(PartName("meshes", name, meshIndex), std::move(mesh));
         meshes_[key] = raw;
         return raw;
+    }
+
+    // Morph targets become the mesh's blend shapes (positions and normals; tangents are not imported).
+    void Morph(size_t meshIndex, size_t prim, Mesh& mesh) {
+        const tinygltf::Primitive& p = m_.meshes[meshIndex].primitives[prim];
+        const std::string at = fmt::format("/meshes/{}/primitives/{}/targets", meshIndex, prim);
+        const size_t n = mesh.vertices.size();
+        for (size_t t = 0; t < p.targets.size(); ++t) {
+            BlendShape bs;
+            bs.name = fmt::format("target{}", t);
+            bs.deltaVertices.assign(n, Vec3(0));
+            for (auto& [name, accessor] : p.targets[t]) {
+                const bool position = name == "POSITION", normal = name == "NORMAL";
+                if (!position && !normal) continue;
+                std::vector<float> d = Floats(accessor, {TINYGLTF_TYPE_VEC3}, true, "morph target " + name);
+                if (d.size() != n * 3) Fail(fmt::format("{}/{}/{}", at, t, name), fmt::format("{} elements for {} vertices", d.size() / 3, n));
+                if (normal && mesh.normals.size() != n) continue;
+                std::vector<Vec3>& dst = position ? bs.deltaVertices : bs.deltaNormals;
+                dst.resize(n);
+                for (size_t i = 0; i < n; ++i) dst[i] = MirrorV({d[3 * i], d[3 * i + 1], d[3 * i + 2]});
+            }
+            mesh.blendShapes.push_back(std::move(bs));
+        }
+    }
+
+    // A node's morph weights at rest: its own, else its mesh's, else zeros.
+    std::vector<float> DefaultWeights(size_t node) const {
+        const tinygltf::Node& g = m_.nodes[node];
+        const tinygltf::Mesh& gm = m_.meshes[static_cast<size_t>(g.mesh)];
+        size_t targets = 0;
+        for (auto& p : gm.primitives) targets = std::max(targets, p.targets.size());
+        const bool own = !g.weights.empty();
+        const std::vector<double>& dw = own ? g.weights : gm.weights;
+        const std::string at = own ? fmt::format("/nodes/{}/weights", node) : fmt::format("/meshes/{}/weights", g.mesh);
+        if (!dw.empty() && dw.size() != targets) Fail(at, fmt::format("{} weights for {} morph targets", dw.size(), targets));
+        std::vector<float> out(targets, 0.0f);
+        for (size_t t = 0; t < dw.size(); ++t) {
+            if (!std::isfinite(dw[t]) || std::abs(dw[t]) > 1e6) Fail(fmt::format("{}/{}", at, t), "expected a finite number");
+            out[t] = static_cast<float>(dw[t]);
+        }
+        return out;
     }
 
     std::vector<Mat4> Bindposes(int skin) {
@@ -491,10 +643,18 @@ private:
                     Fail(fmt::format("/meshes/{}/primitives/{}/material", g.mesh, p), fmt::format("no material {}", mi));
                 mat = materials_[static_cast<size_t>(mi)];
             }
-            if (g.skin >= 0) {
+            if (g.skin >= 0 || !mesh->blendShapes.empty()) {
+                // Morph targets are blended on the CPU path skinning has, so a mesh with them
+                // gets a skinned renderer even without a skin.
                 auto* smr = target->AddScript<SkinnedMeshRenderer>();
                 smr->sharedMesh = Ref<Mesh>(mesh);
                 if (mat) smr->materials = {Ref<Material>(mat)};
+                if (!mesh->blendShapes.empty()) {
+                    smr->blendShapeWeights = DefaultWeights(i);
+                    smr->blendShapeWeights.resize(mesh->blendShapes.size(), 0.0f);
+                    morphTargets_[i].push_back(target);
+                }
+                if (g.skin < 0) continue;
                 const tinygltf::Skin& s = m_.skins[static_cast<size_t>(g.skin)];
                 for (int j : s.joints) {
                     if (!made_[static_cast<size_t>(j)]) Fail(fmt::format("/skins/{}/joints", g.skin), fmt::format("joint node {} is not in the scene", j));
@@ -540,10 +700,6 @@ private:
             for (size_t c = 0; c < ga.channels.size(); ++c) {
                 const tinygltf::AnimationChannel& ch = ga.channels[c];
                 const std::string at = fmt::format("/animations/{}/channels/{}", a, c);
-                if (ch.target_path == "weights") {
-                    Log::Warning(fmt::format("{}: {}: morph target weights are not imported", out_.assetPath, at));
-                    continue;
-                }
                 if (ch.target_node < 0 || static_cast<size_t>(ch.target_node) >= made_.size()) Fail(at + "/target/node", fmt::format("no node {}", ch.target_node));
                 const Node* target = made_[static_cast<size_t>(ch.target_node)];
                 if (!target) Fail(at + "/target/node", fmt::format("node {} is not in the scene", ch.target_node));
@@ -553,48 +709,97 @@ private:
                 std::vector<float> times = Floats(s.input, {TINYGLTF_TYPE_SCALAR}, false, "animation input");
                 for (size_t k = 0; k < times.size(); ++k)
                     if (times[k] < 0 || (k && times[k] < times[k - 1])) Fail(sAt + "/input", fmt::format("key {}: times must be positive and rising", k));
-                int comps;
-                int first;  // clip transform component
-                if (ch.target_path == "translation") comps = 3, first = 0;
-                else if (ch.target_path == "rotation") comps = 4, first = 3;
-                else if (ch.target_path == "scale") comps = 3, first = 6;
-                else Fail(at + "/target/path", "unknown target '" + ch.target_path + "'");
-                std::vector<float> values = Floats(s.output, {comps == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, comps == 4, "animation output");
+                if (s.interpolation != "LINEAR" && s.interpolation != "STEP" && s.interpolation != "CUBICSPLINE")
+                    Fail(sAt + "/interpolation", "unknown interpolation '" + s.interpolation + "'");
                 const bool cubic = s.interpolation == "CUBICSPLINE";
                 const size_t per = cubic ? 3 : 1;  // in-tangent, value, out-tangent
+                if (ch.target_path == "weights") {
+                    auto it = morphTargets_.find(static_cast<size_t>(ch.target_node));
+                    if (it == morphTargets_.end()) Fail(at + "/target/node", fmt::format("node {} has no mesh with morph targets", ch.target_node));
+                    const size_t targets = it->second.front()->GetScript<SkinnedMeshRenderer>()->blendShapeWeights.size();
+                    std::vector<float> values = Floats(s.output, {TINYGLTF_TYPE_SCALAR}, true, "animation output");
+                    if (values.size() != times.size() * per * targets)
+                        Fail(sAt + "/output", fmt::format("{} weights for {} keys of {} morph targets", values.size(), times.size(), targets));
+                    if (times.empty()) continue;
+                    const AnimationCurve::Mode mode = s.interpolation == "STEP" ? AnimationCurve::Mode::Constant
+                                                      : cubic                    ? AnimationCurve::Mode::Smooth
+                                                                                 : AnimationCurve::Mode::Linear;
+                    // Key k holds (in-tangents,) the weights of every target (, out-tangents).
+                    auto w = [&](size_t k, size_t part, size_t t) { return values[(k * per + (cubic ? part : 0)) * targets + t]; };
+                    for (Node* r : it->second)
+                        for (size_t t = 0; t < targets; ++t) {
+                            std::vector<Keyframe> keys;
+                            for (size_t k = 0; k < times.size(); ++k)
+                                keys.push_back({times[k], w(k, 1, t), cubic ? w(k, 0, t) : 0, cubic ? w(k, 2, t) : 0});
+                            ClipCurve cc;
+                            cc.path = PathBelowRoot(r);
+                            cc.target = ClipTarget::BlendShape;
+                            cc.component = static_cast<int>(t);
+                            cc.curve = AnimationCurve(std::move(keys), mode, !cubic);
+                            cc.jsonIndex = curveIndex++;
+                            clip->curves.push_back(std::move(cc));
+                        }
+                    clip->length = std::max(clip->length, times.back());
+                    continue;
+                }
+                int comps;
+                if (ch.target_path == "translation") comps = 3;
+                else if (ch.target_path == "rotation") comps = 4;
+                else if (ch.target_path == "scale") comps = 3;
+                else Fail(at + "/target/path", "unknown target '" + ch.target_path + "'");
+                std::vector<float> values = Floats(s.output, {comps == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, comps == 4, "animation output");
                 if (values.size() != times.size() * per * static_cast<size_t>(comps))
                     Fail(sAt + "/output", fmt::format("{} values for {} keys", values.size() / static_cast<size_t>(comps), times.size()));
                 if (times.empty()) continue;
-                auto value = [&](size_t k, int i) { return values[(k * per + (cubic ? 1 : 0)) * static_cast<size_t>(comps) + static_cast<size_t>(i)]; };
-                const AnimationCurve::Mode mode = s.interpolation == "STEP" ? AnimationCurve::Mode::Constant : AnimationCurve::Mode::Linear;
-                std::vector<std::vector<Keyframe>> keys(3);
-                Vec3 prev(0);
-                for (size_t k = 0; k < times.size(); ++k) {
-                    Vec3 v;
-                    if (comps == 4) {
-                        Quat q(value(k, 3), value(k, 0), value(k, 1), value(k, 2));
-                        if (glm::length(q) < 1e-6f) Fail(sAt + "/output", fmt::format("key {} is not a rotation", k));
-                        v = math::ToEuler(MirrorQ(glm::normalize(q)));
-                        // Clips key Euler angles: take each the turn nearest the previous key's,
-                        // so a rotation through 0 degrees does not spin the long way round.
-                        if (k)
-                            for (int i = 0; i < 3; ++i) v[i] += 360.0f * std::round((prev[i] - v[i]) / 360.0f);
-                    } else {
-                        v = Vec3(value(k, 0), value(k, 1), value(k, 2));
-                        if (first == 0) v = MirrorV(v);
-                    }
-                    prev = v;
-                    for (int i = 0; i < 3; ++i) keys[static_cast<size_t>(i)].push_back({times[k], v[i], 0, 0});
-                }
+                // Element k of part `part` (0 in-tangent, 1 value, 2 out-tangent for cubic keys).
+                auto elem = [&](size_t k, size_t part, int i) {
+                    return values[(k * per + (cubic ? part : 0)) * static_cast<size_t>(comps) + static_cast<size_t>(i)];
+                };
                 const std::string path = PathBelowRoot(target);
-                for (int i = 0; i < 3; ++i) {
+                if (comps == 4) {
+                    std::vector<QuaternionKey> keys(times.size());
+                    auto quat = [&](size_t k, size_t part) { return MirrorQ(Quat(elem(k, part, 3), elem(k, part, 0), elem(k, part, 1), elem(k, part, 2))); };
+                    for (size_t k = 0; k < times.size(); ++k) {
+                        keys[k].time = times[k];
+                        keys[k].value = quat(k, 1);
+                        if (glm::length(keys[k].value) < 1e-6f) Fail(sAt + "/output", fmt::format("key {} is not a rotation", k));
+                        if (cubic) {
+                            keys[k].inTangent = quat(k, 0);
+                            keys[k].outTangent = quat(k, 2);
+                        }
+                    }
                     ClipCurve cc;
                     cc.path = path;
-                    cc.target = ClipTarget::Transform;
-                    cc.component = first + i;
-                    cc.curve = AnimationCurve(keys[static_cast<size_t>(i)], mode, true);
+                    cc.target = ClipTarget::Rotation;
+                    cc.rotation = QuaternionCurve(std::move(keys), cubic ? QuaternionCurve::Mode::Cubic
+                                                                  : s.interpolation == "STEP" ? QuaternionCurve::Mode::Step : QuaternionCurve::Mode::Linear);
                     cc.jsonIndex = curveIndex++;
                     clip->curves.push_back(std::move(cc));
+                } else {
+                    const bool position = ch.target_path == "translation";
+                    const AnimationCurve::Mode mode = s.interpolation == "STEP" ? AnimationCurve::Mode::Constant
+                                                      : cubic                    ? AnimationCurve::Mode::Smooth
+                                                                                 : AnimationCurve::Mode::Linear;
+                    auto vec = [&](size_t k, size_t part) {
+                        Vec3 v(elem(k, part, 0), elem(k, part, 1), elem(k, part, 2));
+                        return position ? MirrorV(v) : v;
+                    };
+                    std::vector<std::vector<Keyframe>> keys(3);
+                    for (size_t k = 0; k < times.size(); ++k) {
+                        const Vec3 v = vec(k, 1);
+                        // Cubic keys carry their own tangents, in value per second as the curve's are.
+                        const Vec3 in = cubic ? vec(k, 0) : Vec3(0), out = cubic ? vec(k, 2) : Vec3(0);
+                        for (int i = 0; i < 3; ++i) keys[static_cast<size_t>(i)].push_back({times[k], v[i], in[i], out[i]});
+                    }
+                    for (int i = 0; i < 3; ++i) {
+                        ClipCurve cc;
+                        cc.path = path;
+                        cc.target = ClipTarget::Transform;
+                        cc.component = (position ? 0 : 6) + i;
+                        cc.curve = AnimationCurve(keys[static_cast<size_t>(i)], mode, !cubic);
+                        cc.jsonIndex = curveIndex++;
+                        clip->curves.push_back(std::move(cc));
+                    }
                 }
                 clip->length = std::max(clip->length, times.back());
             }
@@ -610,6 +815,8 @@ private:
     GltfModel& out_;
     std::string stem_;
     std::set<std::string> used_;
+    std::set<std::string> warned_;  // one warning of a kind per glTF mesh
+    std::map<size_t, std::vector<Node*>> morphTargets_;  // per glTF node, its renderers with blend shapes
     std::vector<Material*> materials_;
     std::map<std::tuple<size_t, size_t, int>, Mesh*> meshes_;
     std::map<std::pair<size_t, size_t>, int> skinOfMesh_;
@@ -643,7 +850,9 @@ std::unique_ptr<GltfModel> GltfImporter::ImportBytes(const std::string& path, co
         json.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     try {
-        AssetDatabase::ParseJson(json, path);
+        CheckDataUris(AssetDatabase::ParseJson(json, path));
+    } catch (const ContentFieldError&) {
+        throw;
     } catch (const ContentError& e) {
         // "path: where: why" without the path: the database adds it again.
         std::string line = e.lines().empty() ? std::string("/: malformed JSON") : e.lines()[0];
@@ -660,7 +869,7 @@ std::unique_ptr<GltfModel> GltfImporter::ImportBytes(const std::string& path, co
     bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), "")
                      : loader.LoadASCIIFromString(&model, &err, &warn, json.data(), static_cast<unsigned>(json.size()), "");
     if (!ok) {
-        std::string why = Trim(err.empty() ? warn : err);
+        std::string why = CapUris(Trim(err.empty() ? warn : err));
         if (!folder.error.empty()) why = folder.error + (why.empty() ? "" : " (" + why + ")");
         throw ContentFieldError("/: not a glTF 2.0 file we can read: " + (why.empty() ? std::string("unknown reason") : why));
     }
@@ -674,6 +883,12 @@ std::unique_ptr<GltfModel> GltfImporter::ImportBytes(const std::string& path, co
 }
 
 namespace {
+// Clips made here animate morph weights; the animation layer reaches the renderer through this.
+void SetBlendShapeWeight(Node& node, int index, float weight) {
+    if (auto* r = node.GetScript<SkinnedMeshRenderer>()) r->SetBlendShapeWeight(index, weight);
+}
+const bool g_blendShapeHook = (AnimationHooks::setBlendShapeWeight = &SetBlendShapeWeight, true);
+
 AssetKindRegistration g_gltfKind(".gltf", [](const std::string& path, const Json*, LoadContext&) -> std::unique_ptr<Asset> {
     return GltfImporter::Import(path);
 });

@@ -245,6 +245,10 @@ void Mesh::Validate() const {
     if (!boneWeights.empty() && boneWeights.size() != vertices.size())
         throw std::invalid_argument(std::to_string(boneWeights.size()) + " bone weights for " + std::to_string(vertices.size()) +
                                     " vertices");
+    for (const BlendShape& b : blendShapes)
+        if (b.deltaVertices.size() != vertices.size() || (!b.deltaNormals.empty() && b.deltaNormals.size() != vertices.size()))
+            throw std::invalid_argument("morph target '" + b.name + "' has " + std::to_string(b.deltaVertices.size()) + " offsets for " +
+                                        std::to_string(vertices.size()) + " vertices");
     if (triangles.size() % 3 != 0)
         throw std::invalid_argument("the triangle index count " + std::to_string(triangles.size()) + " is not a multiple of 3");
     for (size_t i = 0; i < triangles.size(); ++i)

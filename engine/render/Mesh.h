@@ -17,6 +17,13 @@ struct BoneWeight {
     std::array<float, 4> weight{1, 0, 0, 0};
 };
 
+// A morph target: per-vertex offsets added to the shape by its weight.
+struct BlendShape {
+    std::string name;
+    std::vector<Vec3> deltaVertices;  // one per vertex
+    std::vector<Vec3> deltaNormals;   // one per vertex, or empty
+};
+
 class Mesh : public Asset {
 public:
     Mesh() = default;
@@ -29,6 +36,7 @@ public:
     std::vector<uint32_t> triangles;      // three indices per triangle
     std::vector<BoneWeight> boneWeights;  // one per vertex for skinned meshes
     std::vector<Mat4> bindposes;          // inverse bind matrix per bone
+    std::vector<BlendShape> blendShapes;  // weighted by the skinned mesh renderer that draws the mesh
 
     // Call after editing the arrays so the GPU copy and bounds follow.
     void MarkChanged() { ++version_; }
