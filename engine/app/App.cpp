@@ -29,6 +29,7 @@
 #include "engine/platform/events/EventUploader.h"
 #include "engine/platform/http/CollectorUrl.h"
 #include "engine/platform/http/HttpClient.h"
+#include "engine/platform/log/LogFile.h"
 #include "engine/platform/savedir/SaveDir.h"
 #include "engine/platform/savedir/SaveDirLock.h"
 #include "engine/platform/store/SettingsStore.h"
@@ -120,6 +121,18 @@ int PrintContentErrors(const std::vector<std::string>& lines) {
 
 // A save folder of its own for runs that must never touch the player's progress; removed at
 // the end of the run.
+// The console's level for one run, put back after it (in-process runs in tests share the log).
+class ConsoleLevelScope {
+public:
+    explicit ConsoleLevelScope(LogLevel level) : before_(Log::ConsoleLevel()) { Log::SetConsoleLevel(level); }
+    ~ConsoleLevelScope() { Log::SetConsoleLevel(before_); }
+    ConsoleLevelScope(const ConsoleLevelScope&) = delete;
+    ConsoleLevelScope& operator=(const ConsoleLevelScope&) = delete;
+
+private:
+    LogLevel before_;
+};
+
 class TemporarySave {
 public:
     bool Make() {
@@ -270,10 +283,14 @@ int RunApp(const std::vector<std::string>& args) {
             cl.saveDir = temporarySave.path().string();
         }
         SaveDir::Set(cl.saveDir);
+        // A player's terminal gets warnings and errors; every line goes to log.txt (and the F1 console).
+        ConsoleLevelScope consoleLevel(cl.verbose ? LogLevel::Debug : LogLevel::Warning);
+        LogFileScope logFile;
         if (SaveDirResult dir = SaveDir::Get(); dir.ok()) {
             // Before the store is touched: a second game on the folder would overwrite the first one's progress.
             std::string why;
             if (!SaveDirLock::Process().Acquire(dir.path, why)) return Fail(1, why);
+            if (!logFile.Open(dir.path, why)) Log::Warning("log: " + why + "; the log is kept on the console only");
         }
         SettingsStore::OpenCurrent();
 

@@ -29,6 +29,7 @@ void TimeGiftPanel::Describe(engine::TypeBuilder<TimeGiftPanel>& t) {
     t.Field("isDebug", &TimeGiftPanel::isDebug);
     t.Field("debugColor", &TimeGiftPanel::debugColor);
     t.Field("icons", &TimeGiftPanel::icons);
+    t.Field("captions", &TimeGiftPanel::captions);
     t.Field("rewards", &TimeGiftPanel::rewards);
     t.Field("noMoreGiftsGO", &TimeGiftPanel::noMoreGiftsGO);
     t.Field("takeButton", &TimeGiftPanel::takeButton);

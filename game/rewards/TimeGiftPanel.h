@@ -22,6 +22,7 @@
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 #include "game/rewards/Reward.h"
+#include "game/rewards/RewardCaption.h"
 
 class TimeGiftPanel : public Singleton<TimeGiftPanel> {
     ENGINE_SCRIPT(TimeGiftPanel)
@@ -39,6 +40,8 @@ public:
     bool isDebug = false;  // per instance, set on the scene node
     engine::Color debugColor{0, 0, 0, 0};
     std::vector<engine::Ref<engine::Asset>> icons;  // sprites, by IconEnum
+    // How a gift's amount reads, by BonusType; none for a kind: the amount and "sec" or nothing.
+    std::vector<RewardCaption> captions;
     std::vector<Reward> rewards;
     bool isGiftOpened = false;
     engine::Ref<engine::Node> noMoreGiftsGO;  // may be absent
