@@ -314,7 +314,7 @@ TEST_F(RouletteGameTest, AFreeSpinStampFarInTheFutureStartsTheTimerAgainFromNow)
     Start();
     Frames(1);
     EXPECT_EQ(Stamp("FreeSpin"), Utc(2024, 3, 10, 14, 0, 5));
-    EXPECT_EQ(TimerText(), "02:00:05");
+    EXPECT_EQ(Countdown(), "02:00:05");
     EXPECT_EQ(log.Count("\"FreeSpin\" lies"), 1) << log.Dump();
 }
 
