@@ -385,9 +385,13 @@ int RunApp(const std::vector<std::string>& args) {
         engine.DeliverQuit();
         SettingsStore& store = SettingsStore::Current();
         const bool saved = store.CommitNow() || !store.HasUnsavedChanges();
-        if (stopSignal != 0)
-            Log::InfoF("stopped by {}; {}", stopSignal == SIGTERM ? "SIGTERM" : "SIGINT",
-                       saved ? "progress is saved" : "progress could not be saved");
+        if (stopSignal != 0) {
+            // A stop that loses progress is a warning, so the terminal shows it beside the failure.
+            const std::string line = fmt::format("stopped by {}; {}", stopSignal == SIGTERM ? "SIGTERM" : "SIGINT",
+                                                 saved ? "progress is saved" : "progress could not be saved");
+            if (saved) Log::Info(line);
+            else Log::Warning(line);
+        }
         if (!saved && code == 0) {
             const std::string where = store.FilePath().empty() ? std::string("a save folder") : store.FilePath().string();
             return Fail(1, fmt::format("{} could not be saved to {}: {}", store.NeverSaved() ? "the progress of this run" : "progress since the last save",
