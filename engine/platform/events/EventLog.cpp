@@ -168,8 +168,18 @@ void FormatLine(std::string& out, const State& st, const Pending& p, SecondCache
     out += '}';
 }
 
-// Written whole or not at all: a temporary file renamed over the old one.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+bool WriteAll(int fd, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Written whole or not at all: a temporary file, filled by fill(fd), renamed over the old one.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::function<bool(int)>& fill, std::string& error) {
     std::filesystem::path tmp = file;
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -177,16 +187,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
         return false;
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!fill(fd)) {
+        error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno ? errno : ENOSPC));
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
     }
     ::close(fd);
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
@@ -194,6 +199,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         return false;
     }
     return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    return WriteFileAtomically(file, [&](int fd) { return WriteAll(fd, text.data(), text.size()); }, error);
 }
 
 std::string StateText(const std::string& install, uint64_t sent) {
@@ -225,16 +234,22 @@ std::vector<Kept> ScanLines(const std::string& data, size_t goodEnd, size_t& bad
 
 // How many of the oldest lines go to bring the file to the low mark: those the collector has
 // (seq <= sent) first; the others only when the file would stay over the cap without them.
-size_t OldestToDrop(const std::vector<Kept>& lines, uint64_t sent, size_t maxEvents, size_t maxBytes, size_t lowEvents, size_t lowBytes) {
+size_t OldestToDrop(const std::deque<FileLine>& lines, uint64_t sent, size_t maxEvents, size_t maxBytes, size_t lowEvents,
+                    size_t lowBytes) {
     size_t bytes = 0;
-    for (auto& l : lines) bytes += l.end - l.begin + 1;
+    for (auto& l : lines) bytes += l.bytes;
     size_t drop = 0;
     auto overLow = [&] { return lines.size() - drop > lowEvents || bytes > lowBytes; };
-    auto next = [&] { bytes -= lines[drop].end - lines[drop].begin + 1, ++drop; };
+    auto next = [&] { bytes -= lines[drop++].bytes; };
     while (drop < lines.size() && overLow() && lines[drop].seq <= sent) next();
     if (lines.size() - drop > maxEvents || bytes > maxBytes)
         while (drop < lines.size() && overLow()) next();
     return drop;
+}
+
+void IndexLines(State& st, const std::vector<Kept>& lines) {
+    st.inFile.clear();
+    for (auto& l : lines) st.inFile.push_back({l.seq, l.end - l.begin + 1});
 }
 
 // The file rewritten with lines[first...] of data; the index follows what was written.
@@ -244,8 +259,7 @@ bool RewriteFile(State& st, const std::filesystem::path& file, const std::string
     text.reserve(data.size());
     for (size_t i = first; i < lines.size(); ++i) text.append(data, lines[i].begin, lines[i].end - lines[i].begin + 1);
     if (!WriteFileAtomically(file, text, error)) return false;
-    st.inFile.clear();
-    for (size_t i = first; i < lines.size(); ++i) st.inFile.push_back({lines[i].seq, lines[i].end - lines[i].begin + 1});
+    IndexLines(st, std::vector<Kept>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()));
     st.fileBytes = text.size();
     st.inFileExact = true;
     return true;
@@ -352,13 +366,12 @@ bool EventLog::Open(const std::filesystem::path& dir) {
     st.sentUpTo = sent;
 
     // Keep the newest lines within the cap; the file is rewritten only when something goes.
-    const size_t first = OldestToDrop(lines, sent, st.maxEvents, st.maxBytes, st.maxEvents, st.maxBytes);
+    IndexLines(st, lines);
+    st.fileBytes = data.size();
+    const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, st.maxEvents, st.maxBytes);
     size_t unsentDropped = 0;
     for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
     st.report.dropped = first;
-    st.inFile.clear();
-    for (auto& l : lines) st.inFile.push_back({l.seq, l.end - l.begin + 1});
-    st.fileBytes = data.size();
     st.inFileExact = !st.report.tornLine && st.report.badLines == 0;
     if (first > 0 || !st.inFileExact) {
         std::string error;
@@ -463,34 +476,73 @@ void CapFile(State& st) {
     if (st.fd < 0 || (st.inFile.size() <= st.maxEvents && st.fileBytes <= st.maxBytes)) return;
     if (st.inFile.size() < st.capRetryEvents && st.fileBytes < st.capRetryBytes) return;
     const std::filesystem::path file = EventLog::FilePath();
-    std::string data;
-    if (std::ifstream in(file, std::ios::binary); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        data = text.str();
-    }
-    std::vector<Kept> lines;
-    if (st.inFileExact && data.size() == st.fileBytes) {
-        size_t pos = 0;
-        for (auto& l : st.inFile) {
-            lines.push_back({l.seq, pos, pos + l.bytes - 1});
-            pos += l.bytes;
-        }
-    } else {
-        // Changed by hand, or left as it was at the start: read it line by line.
-        const size_t goodEnd = data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1;
-        size_t bad = 0;
-        std::string install;
-        lines = ScanLines(data, goodEnd, bad, install);
-    }
     uint64_t sent = st.sentUpTo;
     if (st.uploader) sent = std::max(sent, st.uploader->SentUpTo());
-    const size_t first = OldestToDrop(lines, sent, st.maxEvents, st.maxBytes, st.maxEvents - st.maxEvents / 10, st.maxBytes - st.maxBytes / 10);
+    const size_t lowEvents = st.maxEvents - st.maxEvents / 10, lowBytes = st.maxBytes - st.maxBytes / 10;
     size_t unsentDropped = 0;
-    for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
-
     std::string error;
-    if (!RewriteFile(st, file, data, lines, first, error)) {
+    bool ok = false;
+    std::error_code ec;
+    if (st.inFileExact && std::filesystem::file_size(file, ec) == st.fileBytes && !ec) {
+        // The usual case: the index says where the kept lines start; copy them over in pieces.
+        const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, lowEvents, lowBytes);
+        size_t cut = 0;
+        for (size_t i = 0; i < first; ++i) {
+            cut += st.inFile[i].bytes;
+            unsentDropped += st.inFile[i].seq > sent;
+        }
+        const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        char before = '\n';
+        if (in >= 0 && cut > 0 && ::pread(in, &before, 1, static_cast<off_t>(cut - 1)) != 1) before = 0;
+        if (in >= 0 && before == '\n') {
+            ok = WriteFileAtomically(
+                file,
+                [&](int out) {
+                    std::string chunk(64 << 10, '\0');
+                    for (off_t at = static_cast<off_t>(cut);;) {
+                        const ssize_t n = ::pread(in, chunk.data(), chunk.size(), at);
+                        if (n < 0 && errno == EINTR) continue;
+                        if (n < 0) return false;
+                        if (n == 0) return true;
+                        if (!WriteAll(out, chunk.data(), static_cast<size_t>(n))) return false;
+                        at += n;
+                    }
+                },
+                error);
+            if (ok) {
+                st.inFile.erase(st.inFile.begin(), st.inFile.begin() + static_cast<std::ptrdiff_t>(first));
+                st.fileBytes -= cut;
+            }
+        } else if (in < 0) {
+            error = fmt::format("cannot read {}: {}", file.string(), std::strerror(errno));
+        } else {
+            st.inFileExact = false;  // not what was written: read it line by line below
+        }
+        if (in >= 0) ::close(in);
+    }
+    if (!st.inFileExact || (!ok && error.empty())) {
+        // Changed by hand, or left as it was at the start: read it line by line.
+        unsentDropped = 0;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) {
+            error = fmt::format("cannot read {}", file.string());
+        } else {
+            const std::string data = text.str();
+            const size_t goodEnd = data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1;
+            size_t bad = 0;
+            std::string install;
+            const std::vector<Kept> lines = ScanLines(data, goodEnd, bad, install);
+            IndexLines(st, lines);
+            st.fileBytes = data.size();
+            const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, lowEvents, lowBytes);
+            for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
+            ok = RewriteFile(st, file, data, lines, first, error);
+        }
+        if (!ok) st.inFileExact = false;
+    }
+    if (!ok) {
         Log::ErrorF("events: {}; {} stays over its cap for now", error, file.string());
         st.capRetryEvents = st.inFile.size() + std::max<size_t>(1, st.maxEvents / 10);
         st.capRetryBytes = st.fileBytes + std::max<size_t>(1, st.maxBytes / 10);

@@ -65,7 +65,8 @@ public:
     static void Close();
     // Closes without sending and forgets everything, clock and cap included (tests).
     static void Reset();
-    // Another cap for the file and the queues until Reset (tests; set it before Open).
+    // Another cap for the file and the queues until Reset (tests, benchmarks); the cut at the
+    // start and the collector's queue take it at the next Open and SetCollector.
     static void SetCap(size_t maxEvents, size_t maxBytes);
 
     static const std::string& InstallId();

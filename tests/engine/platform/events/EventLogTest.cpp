@@ -178,6 +178,21 @@ TEST_F(EventLogTest, TheCapInBytesHoldsDuringARun) {
     EXPECT_EQ(ReadLines(File()).back()["status"], "60");
 }
 
+// Lines added by hand during a run are not in the log's own account: the cap reads the file again.
+TEST_F(EventLogTest, AFileChangedDuringARunIsReadAgainWhenItPassesTheCap) {
+    EventLog::SetCap(10, 1 << 20);
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventSink sink("analytics");
+    for (int frame = 1; frame <= 8; ++frame) {
+        for (int i = 0; i < 3; ++i) sink.Send("k", "n");
+        EventLog::Flush();
+        if (frame == 2) std::ofstream(File(), std::ios::app) << "not an event\n";
+    }
+    auto lines = ReadLines(File());  // every line parses: the hand-made one is gone
+    ASSERT_LE(lines.size(), 10u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"], 24 - lines.size() + 1 + i);
+}
+
 TEST_F(EventLogTest, TextThatIsNotUtf8StillMakesAValidLine) {
     ASSERT_TRUE(EventLog::Open(tmp_.path()));
     EventSink("social").Send("app_event", "bad \xff\xfe name \"quoted\"\n\xc3\xa9");
