@@ -3,7 +3,7 @@
 //   WebLoadToFirstFrame        navigation start to the first drawn frame, a fresh browser each time
 //                              (target: at most 2 s)
 //   WebStartScreenFrame        one frame of the tap-to-start screen at 390 x 844 in the page, the
-//                              WebGL work finished (gl.finish) inside the frame
+//                              WebGL work finished (a pixel read back) inside the frame
 //   DesktopStartScreenFrame    the same screen offscreen on the desktop renderer, glFinish inside
 //                              (target: the page's frame at most 2x this one)
 //   WebBotSpeed                the bot over 3 levels with a fixed frame time and no drawing;
@@ -82,7 +82,8 @@ void BM_WebLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WebLoadToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Times each animation-frame callback of the page with a gl.finish() inside it, so that the
+// Times each animation-frame callback of the page with one pixel read back inside it: the read
+// waits for the GPU process to finish every command before it (gl.finish need not), so the
 // software rasteriser's work counts as it does on the desktop.
 const char* const kFrameTimer = R"(
 window.__frameMs = [];
@@ -90,7 +91,8 @@ const getContext = HTMLCanvasElement.prototype.getContext;
 HTMLCanvasElement.prototype.getContext = function (...a) { const c = getContext.apply(this, a); if (c && a[0] === 'webgl2') window.__gl = c; return c; };
 const raf = window.requestAnimationFrame.bind(window);
 window.requestAnimationFrame = cb => raf(t => {
-  const s = performance.now(); cb(t); if (window.__gl) window.__gl.finish();
+  const s = performance.now(); cb(t);
+  if (window.__gl) { const gl = window.__gl; gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4)); }
   if (window.tapstory && window.tapstory.game === 'start') window.__frameMs.push(performance.now() - s);
 });
 )";
