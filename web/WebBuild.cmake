@@ -31,7 +31,7 @@ target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(engine SYSTEM PUBLIC "${CMAKE_SOURCE_DIR}/web/compat" "${TAPSTORY_WEB_DEPS}/include")
 target_compile_options(engine PRIVATE ${TAPSTORY_WEB_WARNINGS})
 # Tail calls: coroutines hand over to each other with symmetric transfer.
-target_compile_options(engine PUBLIC -fwasm-exceptions -mtail-call -include "${CMAKE_SOURCE_DIR}/web/compat/WebCompat.h")
+target_compile_options(engine PUBLIC -fexceptions -mtail-call -include "${CMAKE_SOURCE_DIR}/web/compat/WebCompat.h")
 target_compile_definitions(engine PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL FMT_HEADER_ONLY
   TAPSTORY_DEFAULT_FONT="/fonts/DejaVuSans.ttf")
 
@@ -53,7 +53,7 @@ target_link_libraries(tapstory PRIVATE engine game tools "${TAPSTORY_WEB_DEPS}/l
 set_target_properties(tapstory PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TAPSTORY_WEB_OUT}" SUFFIX ".js")
 file(GLOB_RECURSE TAPSTORY_CONTENT_FILES CONFIGURE_DEPENDS content/*)
 target_link_options(tapstory PRIVATE
-  -fwasm-exceptions -mtail-call
+  -fexceptions -mtail-call
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
