@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/audio/Audio.h"
 #include "engine/platform/audio/WebAudioBackend.h"
+#include "engine/platform/events/EventLog.h"
 #include "engine/platform/haptics/Haptics.h"
 #include "engine/platform/savedir/SaveDir.h"
 #include "engine/platform/store/SettingsStore.h"
@@ -41,6 +42,9 @@ EM_JS(void, tapstory_page_sync, (), {
         console.warn("tapstory: saving to IndexedDB failed: " + e);
         setTimeout(function() { Module._tapstory_sync_done(0); }, 0);
     }
+});
+EM_JS(void, tapstory_page_save_now, (), {
+    if (typeof tapstory != "undefined" && tapstory.saveNow) tapstory.saveNow();
 });
 EM_JS(int, tapstory_page_storage_failed, (), {
     return (typeof tapstory != "undefined" && tapstory.storageError) ? 1 : 0;
@@ -105,6 +109,7 @@ struct WebRun {
     bool finished = false;
     // IndexedDB: one write at a time; a commit made meanwhile is written after it.
     int64_t syncedTransactions = -1;
+    uint64_t syncedEvents = 0, syncedMark = 0;  // the event log's last seq and sent mark
     bool syncing = false;
     bool syncAgain = false;
     bool storageFails = false;
@@ -150,7 +155,8 @@ void StartSync() {
     tapstory_page_sync();
 }
 
-// After a frame: a commit that reached the in-memory file goes on to IndexedDB. While the browser
+// After a frame: a commit that reached the in-memory file, or events the log wrote (its file and
+// its sent mark live in the same folder), go on to IndexedDB. While the browser
 // refuses, the store's commits fail as on a full disk (the on-screen line, values kept in memory)
 // and the write is tried again every few seconds.
 void SyncStore() {
@@ -162,8 +168,12 @@ void SyncStore() {
         if (!r.syncing && std::chrono::steady_clock::now() >= r.retryAt) StartSync();
         return;
     }
-    if (t != r.syncedTransactions) {
+    const uint64_t events = EventLog::LastSeq();
+    const uint64_t mark = EventLog::Collector() ? EventLog::Collector()->SentUpTo() : 0;
+    if (t != r.syncedTransactions || events != r.syncedEvents || mark != r.syncedMark) {
         r.syncedTransactions = t;
+        r.syncedEvents = events;
+        r.syncedMark = mark;
         StartSync();
     }
 }
@@ -277,6 +287,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         }
         SettingsStore::Current().Commit();
         SyncStore();
+        if (SettingsStore::Current().IsPersistent() && !r.storageFails) tapstory_page_save_now();
     }
     return EM_FALSE;
 }
