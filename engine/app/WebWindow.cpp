@@ -287,7 +287,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         }
         SettingsStore::Current().Commit();
         SyncStore();
-        if (SettingsStore::Current().IsPersistent() && !r.storageFails) tapstory_page_save_now();
+        if (SettingsStore::Current().IsPersistent()) tapstory_page_save_now();
     }
     return EM_FALSE;
 }
