@@ -3,11 +3,12 @@
 //   WebLoadToFirstFrame        navigation start to the first drawn frame, a fresh browser each time
 //                              (target: at most 2 s)
 //   WebStartScreenFrame        one frame of the tap-to-start screen at 390 x 844 in the page, the
-//                              WebGL work finished (gl.finish) inside the frame
+//                              WebGL work finished (a pixel read back) inside the frame
 //   DesktopStartScreenFrame    the same screen offscreen on the desktop renderer, glFinish inside
 //                              (target: the page's frame at most 2x this one)
-//   WebBotSpeed                the bot over 3 levels with a fixed frame time and no drawing;
-//                              counter game_s_per_wall_s (target: at least 300)
+//   WebBotSpeed/N              the bot over N levels with a fixed frame time and no drawing;
+//                              counter game_s_per_wall_s (target: at least 300), after a first
+//                              run in the same browser (cold_game_s_per_wall_s)
 // scripts/web-figures.sh runs this and adds the download size (wasm + data, gzip).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -82,7 +83,8 @@ void BM_WebLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WebLoadToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Times each animation-frame callback of the page with a gl.finish() inside it, so that the
+// Times each animation-frame callback of the page with one pixel read back inside it: the read
+// waits for the GPU process to finish every command before it (gl.finish need not), so the
 // software rasteriser's work counts as it does on the desktop.
 const char* const kFrameTimer = R"(
 window.__frameMs = [];
@@ -90,7 +92,8 @@ const getContext = HTMLCanvasElement.prototype.getContext;
 HTMLCanvasElement.prototype.getContext = function (...a) { const c = getContext.apply(this, a); if (c && a[0] === 'webgl2') window.__gl = c; return c; };
 const raf = window.requestAnimationFrame.bind(window);
 window.requestAnimationFrame = cb => raf(t => {
-  const s = performance.now(); cb(t); if (window.__gl) window.__gl.finish();
+  const s = performance.now(); cb(t);
+  if (window.__gl) { const gl = window.__gl; gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4)); }
   if (window.tapstory && window.tapstory.game === 'start') window.__frameMs.push(performance.now() - s);
 });
 )";
@@ -144,30 +147,41 @@ void BM_DesktopStartScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopStartScreenFrame)->Unit(benchmark::kMillisecond);
 
+// One browser for all runs: the first (counter cold_game_s_per_wall_s) also waits for the
+// browser to compile the wasm's hot code with its optimising tier, the later ones are measured.
 void BM_WebBotSpeed(benchmark::State& state) {
     Site site;
     if (!site.server) return state.SkipWithError(site.error.c_str());
     const fs::path dir = TempDir("bot");
     double game = 0, wall = 0;
-    for (auto _ : state) {
-        try {
-            testing_support::Chromium browser(dir / "profile", dir / "chromium.log");
-            testing_support::BrowserPage page(browser);
-            page.Open(site.Url("sw=0&autoplay=1&levels=3&seed=1&headless=1"));
-            if (!page.WaitFor("window.tapstory && window.tapstory.done", 120s)) return state.SkipWithError("the bot did not finish in 120 s");
-            const double g = page.Eval("window.tapstory.simTime").get<double>(), w = page.Eval("window.tapstory.wallTime").get<double>();
+    try {
+        testing_support::Chromium browser(dir / "profile", dir / "chromium.log");
+        testing_support::BrowserPage page(browser);
+        auto run = [&](double& g, double& w) {
+            page.Open(site.Url("sw=0&autoplay=1&levels=" + std::to_string(state.range(0)) + "&seed=1&headless=1"));
+            if (!page.WaitFor("window.tapstory && window.tapstory.done", 180s)) return false;
+            g = page.Eval("window.tapstory.simTime").get<double>();
+            w = page.Eval("window.tapstory.wallTime").get<double>();
+            return true;
+        };
+        double coldGame = 0, coldWall = 0;
+        if (!run(coldGame, coldWall)) return state.SkipWithError("the bot did not finish in 180 s");
+        state.counters["cold_game_s_per_wall_s"] = coldWall > 0 ? coldGame / coldWall : 0;
+        for (auto _ : state) {
+            double g = 0, w = 0;
+            if (!run(g, w)) return state.SkipWithError("the bot did not finish in 180 s");
             game += g;
             wall += w;
             state.SetIterationTime(w);
-        } catch (const std::exception& e) {
-            return state.SkipWithError(e.what());
         }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
     }
     state.counters["game_s"] = game / static_cast<double>(state.iterations());
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_WebBotSpeed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebBotSpeed)->Arg(3)->Arg(10)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

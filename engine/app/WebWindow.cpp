@@ -113,6 +113,7 @@ struct WebRun {
     bool syncing = false;
     bool syncAgain = false;
     bool storageFails = false;
+    int notSavingTold = -1;  // what the page was last told of the save line
     std::chrono::steady_clock::time_point retryAt{};
 };
 WebRun* g_run = nullptr;
@@ -213,6 +214,8 @@ void Frame() {
             }
         }
         SyncStore();
+        if (const int notSaving = SettingsStore::Current().SavingFails() ? 1 : 0; notSaving != r.notSavingTold)
+            WebPage::SetNumber("notSaving", r.notSavingTold = notSaving);
         tapstory_page_frame(static_cast<int>(r.engine->time().frameCount), r.engine->time().time, r.drawnOnce ? 1 : 0, r.width,
                             r.height);
     } catch (const std::exception& e) {
@@ -284,7 +287,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         }
         SettingsStore::Current().Commit();
         SyncStore();
-        if (SettingsStore::Current().IsPersistent() && !r.storageFails) tapstory_page_save_now();
+        if (SettingsStore::Current().IsPersistent()) tapstory_page_save_now();
     }
     return EM_FALSE;
 }
@@ -369,7 +372,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tapstory_sync_done(int ok) {
     if (!ok) {
         if (!r.storageFails) Log::Warning("storage: the browser refused to save the progress; it is kept in memory and saved when possible");
         r.storageFails = true;
+        // What the last commits wrote is only in memory now: it counts as unsaved (the line on
+        // screen) until a write to IndexedDB succeeds again.
         store.SetFailCommits(true);
+        store.MarkAllUnsaved();
         r.retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         return;
     }

@@ -18,17 +18,8 @@ struct GlyphAtlas::Font {
     }
 };
 
-GlyphAtlas& GlyphAtlas::Shared() {
-    static GlyphAtlas* atlas = new GlyphAtlas;  // never destroyed: SDL_ttf may be shut down first
-    return *atlas;
-}
-
-GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::Alpha8, false)) {
-    texture_->SetName("GlyphAtlas");
-    // Coverage only (drawn as white with that alpha), starting empty; one opaque texel for solid
-    // quads drawn from the same texture.
-    texture_->mutableData()[0] = 255;
-    texture_->Apply();
+GlyphAtlas::GlyphAtlas() {
+    StartTexture();
     ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
     if (!ttfReady_) Log::Error(std::string("text: SDL_ttf failed to start: ") + TTF_GetError());
 }
@@ -71,23 +62,6 @@ int GlyphAtlas::Kerning(const std::string& file, int size, uint32_t a, uint32_t 
     return TTF_GetFontKerningSizeGlyphs32(f->font, a, b);
 }
 
-bool GlyphAtlas::FitsEmpty(int w, int h) { return w >= 0 && h >= 0 && w + 2 <= kSize && h + 2 <= kSize; }
-
-bool GlyphAtlas::Pack(int w, int h, int& x, int& y) {
-    if (!FitsEmpty(w, h)) return false;
-    if (shelfX_ + w + 1 > kSize) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
-        shelfH_ = 0;
-    }
-    if (shelfY_ + h + 1 > kSize) return false;
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w + 1;
-    shelfH_ = std::max(shelfH_, h);
-    return true;
-}
-
 const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint32_t cp) {
     size = std::max(size, 1);
     auto key = std::make_tuple(file, size, cp);
@@ -103,51 +77,15 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
             if (s) {
                 SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
                 SDL_FreeSurface(s);
-                if (rgba && !FitsEmpty(rgba->w, rgba->h)) {
-                    // Even an empty atlas cannot hold it: the glyph is skipped (its advance
-                    // still spaces the text), with one warning for the whole run.
-                    if (!oversizeWarned_)
-                        Log::WarningF(
-                            "text: a glyph of {}x{} pixels (font size {}) does not fit the {}-pixel glyph atlas; "
-                            "glyphs that large are not drawn",
-                            rgba->w, rgba->h, size, kSize);
-                    oversizeWarned_ = true;
-                    ++skippedCount_;
-                    SDL_FreeSurface(rgba);
-                } else if (rgba) {
-                    int x = 0, y = 0;
-                    if (!Pack(rgba->w, rgba->h, x, y)) {
-                        // Full: start a fresh atlas; glyphs asked for later are packed again.
-                        glyphs_.clear();
-                        shelfX_ = shelfY_ = 1;
-                        shelfH_ = 0;
-                        ++epoch_;
-                        auto& d = texture_->mutableData();
-                        std::fill(d.begin() + 1, d.end(), uint8_t{0});
-                        Pack(rgba->w, rgba->h, x, y);
-                    }
-                    auto& d = texture_->mutableData();
+                if (rgba && Fits(rgba->w, rgba->h, size)) {
                     SDL_LockSurface(rgba);
-                    // The rendered surface spans the font's full line height: its top row is the ascent.
-                    int ascent = TTF_FontAscent(f->font);
-                    for (int row = 0; row < rgba->h; ++row) {
-                        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch;
-                        int ty = y + (rgba->h - 1 - row);
-                        for (int col = 0; col < rgba->w; ++col)
-                            d[static_cast<size_t>(ty) * kSize + static_cast<size_t>(x + col)] = src[col * 4 + 3];
-                    }
+                    Store(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels) + 3, static_cast<size_t>(rgba->pitch), 4, g);
                     SDL_UnlockSurface(rgba);
-                    g.x = x;
-                    g.y = y;
-                    g.w = rgba->w;
-                    g.h = rgba->h;
                     g.minX = 0;  // the surface starts at the pen position
-                    g.maxY = ascent;
-                    g.valid = true;
-                    SDL_FreeSurface(rgba);
-                    texture_->Apply();
-                    ++rasterised_;
+                    // The rendered surface spans the font's full line height: its top row is the ascent.
+                    g.maxY = TTF_FontAscent(f->font);
                 }
+                if (rgba) SDL_FreeSurface(rgba);
             }
         }
     }

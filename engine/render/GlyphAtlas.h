@@ -49,8 +49,15 @@ private:
     GlyphAtlas();
     struct Font;
     Font* Open(const std::string& file, int size);
+    // The empty atlas texture (the constructor, in each build's file, also starts its fonts).
+    void StartTexture();
     static bool FitsEmpty(int w, int h);
+    // False, with one warning a run, for a glyph even an empty atlas cannot hold.
+    bool Fits(int w, int h, int size);
     bool Pack(int w, int h, int& x, int& y);
+    // Packs a glyph's coverage (h rows from the top, `pitch` bytes apart, a pixel every `step`
+    // bytes) into the atlas, starting it again when full, and fills in g's place.
+    void Store(int w, int h, const uint8_t* rows, size_t pitch, size_t step, Glyph& g);
 
     std::unique_ptr<Texture> texture_;
     std::map<std::tuple<std::string, int>, std::unique_ptr<Font>> fonts_;

@@ -26,15 +26,8 @@ struct GlyphAtlas::Font {
     int ascent = 0, descent = 0, lineSkip = 0;
 };
 
-GlyphAtlas& GlyphAtlas::Shared() {
-    static GlyphAtlas* atlas = new GlyphAtlas;
-    return *atlas;
-}
-
-GlyphAtlas::GlyphAtlas() : texture_(std::make_unique<Texture>(kSize, kSize, TextureFormat::Alpha8, false)) {
-    texture_->SetName("GlyphAtlas");
-    texture_->mutableData()[0] = 255;
-    texture_->Apply();
+GlyphAtlas::GlyphAtlas() {
+    StartTexture();
     ttfReady_ = true;
 }
 
@@ -81,23 +74,6 @@ int GlyphAtlas::Kerning(const std::string& file, int size, uint32_t a, uint32_t 
         std::lround(static_cast<float>(stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b))) * f->scale));
 }
 
-bool GlyphAtlas::FitsEmpty(int w, int h) { return w >= 0 && h >= 0 && w + 2 <= kSize && h + 2 <= kSize; }
-
-bool GlyphAtlas::Pack(int w, int h, int& x, int& y) {
-    if (!FitsEmpty(w, h)) return false;
-    if (shelfX_ + w + 1 > kSize) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
-        shelfH_ = 0;
-    }
-    if (shelfY_ + h + 1 > kSize) return false;
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w + 1;
-    shelfH_ = std::max(shelfH_, h);
-    return true;
-}
-
 const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint32_t cp) {
     size = std::max(size, 1);
     auto key = std::make_tuple(file, size, cp);
@@ -115,14 +91,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
         // and the ink, from the ascent down to the descent.
         const int left = std::min(0, x0);
         const int w = std::max(g.advance, x1) - left, h = f->ascent - f->descent;
-        if (w > 0 && h > 0 && !FitsEmpty(w, h)) {
-            if (!oversizeWarned_)
-                Log::WarningF(
-                    "text: a glyph of {}x{} pixels (font size {}) does not fit the {}-pixel glyph atlas; glyphs that large are not drawn", w,
-                    h, size, kSize);
-            oversizeWarned_ = true;
-            ++skippedCount_;
-        } else if (w > 0 && h > 0) {
+        if (w > 0 && h > 0 && Fits(w, h, size)) {
             std::vector<unsigned char> box(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
             const int bw = x1 - x0, bh = y1 - y0;
             if (bw > 0 && bh > 0) {
@@ -137,30 +106,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const std::string& file, int size, uint
                     }
                 }
             }
-            int x = 0, y = 0;
-            if (!Pack(w, h, x, y)) {
-                glyphs_.clear();
-                shelfX_ = shelfY_ = 1;
-                shelfH_ = 0;
-                ++epoch_;
-                auto& d = texture_->mutableData();
-                std::fill(d.begin() + 1, d.end(), uint8_t{0});
-                Pack(w, h, x, y);
-            }
-            auto& d = texture_->mutableData();
-            for (int row = 0; row < h; ++row) {
-                const int ty = y + (h - 1 - row);
-                std::memcpy(&d[static_cast<size_t>(ty) * kSize + static_cast<size_t>(x)], &box[static_cast<size_t>(row) * w],
-                            static_cast<size_t>(w));
-            }
-            g.x = x;
-            g.y = y;
-            g.w = w;
-            g.h = h;
+            Store(w, h, box.data(), static_cast<size_t>(w), 1, g);
             g.maxY = f->ascent;
-            g.valid = true;
-            texture_->Apply();
-            ++rasterised_;
         }
     }
     return glyphs_[key] = g;

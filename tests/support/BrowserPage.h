@@ -80,6 +80,12 @@ public:
         }
     }
 
+    // Another viewport size (a tablet, a turned phone); the page sees a resize.
+    void Resize(int width, int height) {
+        size_ = {width, height};
+        Call("Emulation.setDeviceMetricsOverride", {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", true}});
+    }
+
     // Touch at CSS pixel (x, y) of the viewport; one finger, id 0.
     void TouchDown(double x, double y) { Touch("touchStart", {{{"x", x}, {"y", y}, {"id", 0}}}); }
     void TouchMove(double x, double y) { Touch("touchMove", {{{"x", x}, {"y", y}, {"id", 0}}}); }

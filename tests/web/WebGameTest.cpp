@@ -47,6 +47,32 @@ std::vector<std::string> Ids(const std::string& ndjson) {
     return ids;
 }
 
+// A drawn scene: many colours, and neither all black (no frame) nor the page's background.
+void ExpectDrawn(const testing_support::BrowserPage::Image& img) {
+    std::set<uint32_t> colours;
+    size_t dark = 0;
+    for (int y = 0; y < img.height; y += 4)
+        for (int x = 0; x < img.width; x += 4) {
+            const uint8_t* p = img.At(x, y);
+            colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            dark += p[0] + p[1] + p[2] < 30;
+        }
+    EXPECT_GT(colours.size(), 100u) << "the screen looks blank";
+    EXPECT_LT(dark, size_t(img.width / 4 * img.height / 4) / 2);
+}
+
+// Pixels of the save line's red in the band at the top of the screen (the start screen's sky
+// there is pale pink).
+size_t RedAtTheTop(const testing_support::BrowserPage::Image& img) {
+    size_t red = 0;
+    for (int y = 0; y < img.height / 12; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.At(x, y);
+            red += p[0] > 180 && p[1] < 120 && p[2] < 120;
+        }
+    return red;
+}
+
 class WebGame : public testing_support::WebGameFixture {
 protected:
     // The page's query for a plain run: no service worker (each test serves its own folder on a
@@ -74,17 +100,17 @@ TEST_F(WebGame, StartScreenThenATapVibratesOnlyWithVibrationOn) {
     auto img = page->Screenshot(testing_support::SourcePath("build/screenshots/web_start_390x844.png"));
     ASSERT_EQ(img.width, 390);
     ASSERT_EQ(img.height, 844);
-    // A drawn scene: many colours, and neither all black (no frame) nor the page's background.
-    std::set<uint32_t> colours;
-    size_t dark = 0;
-    for (int y = 0; y < img.height; y += 4)
-        for (int x = 0; x < img.width; x += 4) {
-            const uint8_t* p = img.At(x, y);
-            colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
-            dark += p[0] + p[1] + p[2] < 30;
-        }
-    EXPECT_GT(colours.size(), 100u) << "the start screen looks blank";
-    EXPECT_LT(dark, size_t(img.width / 4 * img.height / 4) / 2);
+    ExpectDrawn(img);
+    // A tablet's shape: the canvas follows the new size.
+    page->Resize(768, 1024);
+    ASSERT_TRUE(page->WaitFor("window.tapstory.width === 768 && window.tapstory.height === 1024", 10s)) << Diagnostics();
+    RunFrames(5);
+    auto tablet = page->Screenshot(testing_support::SourcePath("build/screenshots/web_start_768x1024.png"));
+    ASSERT_EQ(tablet.width, 768);
+    ExpectDrawn(tablet);
+    page->Resize(390, 844);
+    ASSERT_TRUE(page->WaitFor("window.tapstory.width === 390", 10s)) << Diagnostics();
+    RunFrames(5);
 
     page->Tap(195, 500);
     ASSERT_TRUE(page->WaitFor("window.tapstory.game !== 'start'", 10s)) << Diagnostics();
@@ -101,6 +127,50 @@ TEST_F(WebGame, StartScreenThenATapVibratesOnlyWithVibrationOn) {
     ASSERT_TRUE(page->WaitFor("window.tapstory.game !== 'start'", 10s)) << Diagnostics();
     RunFrames(5);
     EXPECT_EQ(page->Eval("window.__vibrations"), json::array()) << "vibration is off";
+}
+
+// The browser refuses to keep the progress: first a full quota while the game runs, then an
+// IndexedDB that cannot be opened at the start. Each time one line on the screen says so, the
+// values stay in memory, and once the browser keeps data again they are written to it.
+TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
+    Serve(testing_support::WebBuildDir(), kDate);
+    OpenGame(Query());
+    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 10s)) << Diagnostics();
+    RunFrames(30);
+    EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u);
+    std::string origin = server->Url("/");
+    origin.pop_back();  // no path
+
+    page->Call("Storage.overrideQuotaForOrigin", {{"origin", origin}, {"quotaSize", 1}});
+    page->Eval("window.tapstory.setPref('money', '4242')");
+    ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 1", 15s)) << Diagnostics();
+    RunFrames(3);
+    EXPECT_TRUE(HasLine("storage: the browser refused to save the progress")) << Diagnostics();
+    EXPECT_GT(RedAtTheTop(page->Screenshot(testing_support::SourcePath("build/screenshots/web_not_saving_390x844.png"))), 200u)
+        << "no line on the screen";
+    EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "4242");
+
+    // Room again: the next try (every few seconds) writes what the run holds.
+    page->Call("Storage.overrideQuotaForOrigin", {{"origin", origin}});
+    ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 0", 20s)) << Diagnostics();
+    EXPECT_TRUE(HasLine("storage: the browser saves the progress again")) << Diagnostics();
+    RunFrames(10);
+    EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u);
+    OpenGame(Query());
+    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
+    EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "4242");
+    EXPECT_EQ(page->Eval("window.tapstory.balance"), 4242);
+
+    // A save database of a version this page cannot open: IndexedDB refuses it at the start.
+    page->Open(server->Url("/manifest.webmanifest"));
+    page->Eval("new Promise(done => { const r = indexedDB.open('/save', 1000); r.onsuccess = () => { r.result.close(); done(true); }; })");
+    OpenGame(Query());
+    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
+    EXPECT_TRUE(HasLine("storage: the browser refuses to keep data for this page")) << Diagnostics();
+    EXPECT_FALSE(page->Eval("window.tapstory.storageError").is_null());
+    page->Eval("window.tapstory.setPref('money', '777')");
+    ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 1", 15s)) << Diagnostics();
+    EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "777");
 }
 
 // A whole level by touch: the bot only advises (autoplay=touch) and each press and release is

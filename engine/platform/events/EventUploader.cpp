@@ -15,22 +15,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-std::string Seconds(std::chrono::milliseconds d) {
-    if (d < std::chrono::seconds(1)) return fmt::format("{} ms", d.count());
-    return fmt::format("{} s", (d.count() + 500) / 1000);
-}
-
 }  // namespace
-
-std::string EventUploader::HostOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    // Everything up to the last '@' is user and password.
-    if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-    return authority.empty() ? "(no host)" : authority;
-}
 
 EventUploader::EventUploader(std::string url, Settings settings, std::function<void(uint64_t)> onSent)
     : url_(std::move(url)), host_(HostOf(url_)), settings_(settings), onSent_(std::move(onSent)) {
@@ -87,22 +72,6 @@ void EventUploader::Push(std::vector<Line> lines) {
         wake = wasEmpty || queue_.size() >= settings_.batchEvents;
     }
     if (wake) wake_.notify_all();
-}
-
-void EventUploader::TrimLocked() {
-    size_t dropped = 0;
-    while (!queue_.empty() && (queue_.size() > settings_.maxEvents || queuedBytes_ > settings_.maxBytes)) {
-        queuedBytes_ -= queue_.front().line.text.size() + 1;
-        queue_.pop_front();
-        ++dropped;
-    }
-    if (dropped && !trimWarned_) {
-        trimWarned_ = true;
-        messages_.push_back({LogLevel::Warning,
-                             fmt::format("events: the queue for the collector at {} is over its cap ({} events or {} MiB); the oldest are "
-                                         "dropped",
-                                         host_, settings_.maxEvents, settings_.maxBytes >> 20)});
-    }
 }
 
 void EventUploader::SendNow() {
@@ -198,46 +167,21 @@ void EventUploader::Run() {
             wake_.wait_until(lock, due);
             continue;
         }
-        const size_t n = std::min(settings_.batchEvents, queue_.size());
         std::string body;
-        for (size_t i = 0; i < n; ++i) {
-            body += queue_[i].line.text;
-            body += '\n';
-        }
-        const uint64_t last = queue_[n - 1].line.seq;
+        const uint64_t last = BatchLocked(body);
         lock.unlock();
         std::string error;
         const long status = Post(body, error);
         lock.lock();
         if (status >= 200 && status < 300) {
-            // The cap may have dropped lines meanwhile: pop by sequence, not by count.
-            while (!queue_.empty() && queue_.front().line.seq <= last) {
-                queuedBytes_ -= queue_.front().line.text.size() + 1;
-                queue_.pop_front();
-            }
-            sentUpTo_ = last;
-            if (failures > 0)
-                messages_.push_back({LogLevel::Info, fmt::format("events: the collector at {} accepts events again", host_)});
-            failures = 0;
+            AcceptedLocked(last, failures);
             lock.unlock();
             if (onSent_) onSent_(last);
             lock.lock();
             continue;
         }
         if (stop_ || abort_) break;
-        ++failures;
-        std::chrono::milliseconds delay = settings_.backoffMin * (1ll << std::min(failures - 1, 30));
-        delay = std::min(delay, settings_.backoffMax);
-        // Jitter in [delay/2, delay], so many games coming back at once do not retry in step.
-        std::uniform_int_distribution<long long> jitter(delay.count() / 2, delay.count());
-        delay = std::chrono::milliseconds(jitter(random));
-        retryAt = clock::now() + delay;
-        if (failures == 1) {
-            std::string why = status ? fmt::format("answered {}", status) : "cannot be reached (" + error + ")";
-            messages_.push_back({LogLevel::Warning, fmt::format("events: the collector at {} {}; {} events wait, retrying in {} and then less "
-                                                                "often",
-                                                                host_, why, queue_.size(), Seconds(delay))});
-        }
+        retryAt = clock::now() + RefusedLocked(failures, status, error, random);
         if (finishing_) break;
     }
     done_ = true;

@@ -16,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,7 +78,14 @@ private:
     // 0 on a network error (error filled), else the HTTP status.
     long Post(const std::string& body, std::string& error);
     void Say(LogLevel level, std::string text);
-    void TrimLocked();
+    // Drops the oldest lines over the cap (never those up to keepThrough: a batch in flight).
+    void TrimLocked(std::optional<uint64_t> keepThrough = std::nullopt);
+    // The next batch's body; returns its last seq. The queue must not be empty.
+    uint64_t BatchLocked(std::string& body) const;
+    // A 2xx answer for the batch up to `last`; clears the failure count.
+    void AcceptedLocked(uint64_t last, int& failures);
+    // Any other answer: counts the failure and returns how long to wait before the next try.
+    std::chrono::milliseconds RefusedLocked(int& failures, long status, const std::string& error, std::mt19937_64& random);
 
     const std::string url_;
     const std::string host_;

@@ -39,11 +39,6 @@ EM_JS(double, tapstory_events_batch_wait, (), {
 namespace engine {
 namespace {
 
-std::string Seconds(std::chrono::milliseconds d) {
-    if (d < std::chrono::seconds(1)) return fmt::format("{} ms", d.count());
-    return fmt::format("{} s", (d.count() + 500) / 1000);
-}
-
 struct WebState {
     int id = 0;
     bool inFlight = false;
@@ -71,15 +66,6 @@ struct EventUploaderPage {
     static void Posted(EventUploader& u, long status, const std::string& error);
 };
 
-std::string EventUploader::HostOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-    return authority.empty() ? "(no host)" : authority;
-}
-
 EventUploader::EventUploader(std::string url, Settings settings, std::function<void(uint64_t)> onSent)
     : url_(std::move(url)), host_(HostOf(url_)), settings_(settings), onSent_(std::move(onSent)) {
     auto* s = new WebState;
@@ -104,27 +90,10 @@ void EventUploader::Push(std::vector<Line> lines) {
         queuedBytes_ += l.text.size() + 1;
         queue_.push_back({std::move(l), now});
     }
-    TrimLocked();
-    EventUploaderPage::Schedule(*this);
-}
-
-void EventUploader::TrimLocked() {
-    size_t dropped = 0;
-    WebState& s = StateOf(curl_);
     // The batch in flight stays: its answer pops it by sequence.
-    while (!queue_.empty() && (queue_.size() > settings_.maxEvents || queuedBytes_ > settings_.maxBytes)) {
-        if (s.inFlight && queue_.front().line.seq <= s.inFlightLast) break;
-        queuedBytes_ -= queue_.front().line.text.size() + 1;
-        queue_.pop_front();
-        ++dropped;
-    }
-    if (dropped && !trimWarned_) {
-        trimWarned_ = true;
-        messages_.push_back({LogLevel::Warning,
-                             fmt::format("events: the queue for the collector at {} is over its cap ({} events or {} MiB); the oldest are "
-                                         "dropped",
-                                         host_, settings_.maxEvents, settings_.maxBytes >> 20)});
-    }
+    const WebState& s = StateOf(curl_);
+    TrimLocked(s.inFlight ? std::optional<uint64_t>(s.inFlightLast) : std::nullopt);
+    EventUploaderPage::Schedule(*this);
 }
 
 void EventUploader::SendNow() {
@@ -174,14 +143,9 @@ void EventUploaderPage::Schedule(EventUploader& u) {
     const bool full = u.queue_.size() >= u.settings_.batchEvents;
     const auto due = u.queue_.front().at + s.batchWait;
     if (!full && !u.sendNow_ && !u.finishing_ && s.failures == 0 && now < due) return wakeAt(due);
-    const size_t n = std::min(u.settings_.batchEvents, u.queue_.size());
     std::string body;
-    for (size_t i = 0; i < n; ++i) {
-        body += u.queue_[i].line.text;
-        body += '\n';
-    }
+    s.inFlightLast = u.BatchLocked(body);
     s.inFlight = true;
-    s.inFlightLast = u.queue_[n - 1].line.seq;
     tapstory_events_post(s.id, u.url_.c_str(), body.data(), static_cast<int>(body.size()));
 }
 
@@ -190,30 +154,12 @@ void EventUploaderPage::Posted(EventUploader& u, long status, const std::string&
     s.inFlight = false;
     const uint64_t last = s.inFlightLast;
     if (status >= 200 && status < 300) {
-        while (!u.queue_.empty() && u.queue_.front().line.seq <= last) {
-            u.queuedBytes_ -= u.queue_.front().line.text.size() + 1;
-            u.queue_.pop_front();
-        }
-        u.sentUpTo_ = last;
-        if (s.failures > 0)
-            u.messages_.push_back({LogLevel::Info, fmt::format("events: the collector at {} accepts events again", u.host_)});
-        s.failures = 0;
+        u.AcceptedLocked(last, s.failures);
         if (u.onSent_) u.onSent_(last);
         Schedule(u);
         return;
     }
-    ++s.failures;
-    std::chrono::milliseconds delay = u.settings_.backoffMin * (1ll << std::min(s.failures - 1, 30));
-    delay = std::min(delay, u.settings_.backoffMax);
-    std::uniform_int_distribution<long long> jitter(delay.count() / 2, delay.count());
-    delay = std::chrono::milliseconds(jitter(s.random));
-    s.retryAt = std::chrono::steady_clock::now() + delay;
-    if (s.failures == 1) {
-        std::string why = status ? fmt::format("answered {}", status) : "cannot be reached (" + error + ")";
-        u.messages_.push_back({LogLevel::Warning, fmt::format("events: the collector at {} {}; {} events wait, retrying in {} and then less "
-                                                              "often",
-                                                              u.host_, why, u.queue_.size(), Seconds(delay))});
-    }
+    s.retryAt = std::chrono::steady_clock::now() + u.RefusedLocked(s.failures, status, error, s.random);
     if (!u.finishing_) Schedule(u);
 }
 

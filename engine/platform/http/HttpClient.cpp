@@ -285,20 +285,6 @@ std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request, std::function<vo
     return call;
 }
 
-std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request, Script& owner, std::function<void(const HttpResponse&)> onComplete) {
-    auto call = Send(std::move(request), std::move(onComplete));
-    call->owner = Ref<Script>(&owner);
-    call->hasOwner = true;
-    return call;
-}
-
-void HttpCall::Cancel() {
-    if (cancelled_ || done()) return;
-    cancelled_ = true;
-    onComplete = nullptr;
-    if (cancel_) cancel_(id_);
-}
-
 void HttpClient::Shutdown(std::chrono::milliseconds limit) {
     if (shutDown_) return;
     shutDown_ = true;
@@ -319,39 +305,16 @@ void HttpClient::Shutdown(std::chrono::milliseconds limit) {
     else worker_.detach();
 }
 
+// The worker's answers since the last frame (usually none: one atomic read).
 void HttpClient::Deliver() {
-    std::vector<std::pair<uint64_t, HttpResponse>> done;
+    if (!shared_->hasCompleted.load(std::memory_order_acquire)) return;
+    Answers done;
     {
         std::lock_guard lock(shared_->m);
         done.swap(shared_->completed);
         shared_->hasCompleted = false;
     }
-    for (auto& [id, response] : done) {
-        auto it = calls_.find(id);
-        if (it == calls_.end()) continue;
-        std::shared_ptr<HttpCall> call = std::move(it->second);
-        calls_.erase(it);
-        if (call->cancelled_) continue;
-        call->response_ = std::move(response);
-        call->Complete();
-        if (call->onComplete) callbacks_.push_back(std::move(call));
-    }
-}
-
-void HttpClient::RunPhase(Phase p) {
-    if (p == Phase::FrameBegin) {
-        if (shared_->hasCompleted.load(std::memory_order_acquire)) Deliver();
-    } else if (p == Phase::Routines && !callbacks_.empty()) {
-        auto list = std::move(callbacks_);
-        callbacks_.clear();
-        for (auto& call : list) {
-            if (call->cancelled_ || (call->hasOwner && !call->owner)) continue;
-            auto fn = std::move(call->onComplete);
-            call->onComplete = nullptr;
-            Script* s = call->hasOwner ? call->owner.get() : nullptr;
-            Engine::Current().Guard(s, "an HTTP callback", [&] { fn(call->response_); });
-        }
-    }
+    Hand(done);
 }
 
 void HttpClient::SetResolveHookForTests(std::function<void()> hook) { g_resolveHook = std::move(hook); }

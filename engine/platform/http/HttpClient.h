@@ -55,7 +55,11 @@ public:
     struct Shared;
 
 private:
+    using Answers = std::vector<std::pair<uint64_t, HttpResponse>>;
+    // Takes the answers that arrived since the last frame (each build its own way) and hands
+    // them to their calls; their callbacks run in the routine step.
     void Deliver();
+    void Hand(Answers& done);
     void EnsureWorker();
 
     std::shared_ptr<Shared> shared_;

@@ -391,6 +391,10 @@ void SettingsStore::MarkDirty(std::string_view key) {
     if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
 }
 
+void SettingsStore::MarkAllUnsaved() {
+    for (auto& [key, value] : values_) MarkDirty(key);
+}
+
 template <typename T>
 void SettingsStore::Put(std::string_view key, T&& value) {
     auto it = values_.find(key);

@@ -97,6 +97,9 @@ public:
     // Fault injection in the write path: while on, every COMMIT is turned into a rollback by
     // SQLite itself (as a full disk would make it fail), so the retry path is the real one.
     void SetFailCommits(bool on) { failCommits_ = on; }
+    // Every value counts as unsaved again, as if no commit had reached the file: for a file whose
+    // copy elsewhere was lost (the browser refused to keep it), so the next commit writes it all.
+    void MarkAllUnsaved();
 
     // Every key with its kind and value as text ("int", "7"), sorted by key: a stable picture
     // of the store for tests and tools, independent of the hash map's order.
