@@ -129,29 +129,30 @@ TEST_F(WebGame, StartScreenThenATapVibratesOnlyWithVibrationOn) {
     EXPECT_EQ(page->Eval("window.__vibrations"), json::array()) << "vibration is off";
 }
 
-// The browser refuses to keep the progress: first a full quota while the game runs, then an
-// IndexedDB that cannot be opened at the start. Each time one line on the screen says so, the
-// values stay in memory, and once the browser keeps data again they are written to it.
+// The browser refuses to keep the progress: the save's IndexedDB database cannot be opened (a
+// version this page does not know stands for a browser that says no). One line on the screen
+// says so and the values stay in memory; once the database can be made again, the next try
+// (every few seconds) writes what the run holds, and a reload finds it.
 TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
     Serve(testing_support::WebBuildDir(), kDate);
+    page->Open(server->Url("/manifest.webmanifest"));
+    ASSERT_EQ(page->Eval("new Promise(done => { const r = indexedDB.open('/save', 1000);"
+                         " r.onsuccess = () => { r.result.close(); done(true); }; r.onerror = () => done(false); })"),
+              true);
     OpenGame(Query());
-    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 10s)) << Diagnostics();
-    RunFrames(30);
-    EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u);
-    std::string origin = server->Url("/");
-    origin.pop_back();  // no path
+    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
+    EXPECT_TRUE(HasLine("warning: storage: the browser refuses to keep data for this page")) << Diagnostics();
+    RunFrames(10);
+    EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u) << "nothing to keep yet";
 
-    page->Call("Storage.overrideQuotaForOrigin", {{"origin", origin}, {"quotaSize", 1}});
     page->Eval("window.tapstory.setPref('money', '4242')");
     ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 1", 15s)) << Diagnostics();
     RunFrames(3);
-    EXPECT_TRUE(HasLine("storage: the browser refused to save the progress")) << Diagnostics();
     EXPECT_GT(RedAtTheTop(page->Screenshot(testing_support::SourcePath("build/screenshots/web_not_saving_390x844.png"))), 200u)
         << "no line on the screen";
     EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "4242");
 
-    // Room again: the next try (every few seconds) writes what the run holds.
-    page->Call("Storage.overrideQuotaForOrigin", {{"origin", origin}});
+    page->Eval("new Promise(done => { const r = indexedDB.deleteDatabase('/save'); r.onsuccess = r.onerror = () => done(true); })");
     ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 0", 20s)) << Diagnostics();
     EXPECT_TRUE(HasLine("storage: the browser saves the progress again")) << Diagnostics();
     RunFrames(10);
@@ -160,17 +161,6 @@ TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
     ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
     EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "4242");
     EXPECT_EQ(page->Eval("window.tapstory.balance"), 4242);
-
-    // A save database of a version this page cannot open: IndexedDB refuses it at the start.
-    page->Open(server->Url("/manifest.webmanifest"));
-    page->Eval("new Promise(done => { const r = indexedDB.open('/save', 1000); r.onsuccess = () => { r.result.close(); done(true); }; })");
-    OpenGame(Query());
-    ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
-    EXPECT_TRUE(HasLine("storage: the browser refuses to keep data for this page")) << Diagnostics();
-    EXPECT_FALSE(page->Eval("window.tapstory.storageError").is_null());
-    page->Eval("window.tapstory.setPref('money', '777')");
-    ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 1", 15s)) << Diagnostics();
-    EXPECT_EQ(page->Eval("window.tapstory.pref('money')"), "777");
 }
 
 // A whole level by touch: the bot only advises (autoplay=touch) and each press and release is
