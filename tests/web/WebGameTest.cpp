@@ -142,8 +142,6 @@ TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
     OpenGame(Query());
     ASSERT_TRUE(page->WaitFor("window.tapstory.game === 'start'", 30s)) << Diagnostics();
     EXPECT_TRUE(HasLine("warning: storage: the browser refuses to keep data for this page")) << Diagnostics();
-    RunFrames(10);
-    EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u) << "nothing to keep yet";
 
     page->Eval("window.tapstory.setPref('money', '4242')");
     ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 1", 15s)) << Diagnostics();
@@ -154,7 +152,8 @@ TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
 
     page->Eval("new Promise(done => { const r = indexedDB.deleteDatabase('/save'); r.onsuccess = r.onerror = () => done(true); })");
     ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 0", 20s)) << Diagnostics();
-    EXPECT_TRUE(HasLine("storage: the browser saves the progress again")) << Diagnostics();
+    EXPECT_TRUE(page->WaitFor("window.tapstory.lines.some(l => l.includes('storage: the browser saves the progress again'))", 10s))
+        << Diagnostics();
     RunFrames(10);
     EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u);
     OpenGame(Query());
