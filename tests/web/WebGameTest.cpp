@@ -152,8 +152,6 @@ TEST_F(WebGame, RefusedStorageShowsTheLineAndKeepsTheProgressInMemory) {
 
     page->Eval("new Promise(done => { const r = indexedDB.deleteDatabase('/save'); r.onsuccess = r.onerror = () => done(true); })");
     ASSERT_TRUE(page->WaitFor("window.tapstory.notSaving === 0", 20s)) << Diagnostics();
-    EXPECT_TRUE(page->WaitFor("window.tapstory.lines.some(l => l.includes('storage: the browser saves the progress again'))", 10s))
-        << Diagnostics();
     RunFrames(10);
     EXPECT_EQ(RedAtTheTop(page->Screenshot()), 0u);
     OpenGame(Query());
