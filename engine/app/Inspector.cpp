@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 
 #include <fmt/format.h>
@@ -107,7 +108,7 @@ std::string RefLabel(const Json& value, const Node* target) {
     if (value.is_object() && value.contains("asset") && value["asset"].is_string()) return value["asset"].get<std::string>();
     if (!target) return value.dump();
     NodeOrigin o = NodeOrigin::Of(*target);
-    std::string label = o.fromFile() ? o.file + ": " + o.PathInFile() : o.Label(*target);
+    std::string label = o.Label(*target);
     if (value.is_object() && value.contains("script") && value["script"].is_string()) label += " (" + value["script"].get<std::string>() + ")";
     return label;
 }
@@ -339,7 +340,9 @@ void Inspector::DrawSaveBar(Node& n) {
     if (o.fromFile()) {
         ImGui::TextColored(kGrey, "from");
         ImGui::SameLine();
-        ImGui::TextUnformatted((o.file + ": " + o.PathInFile()).c_str());
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextUnformatted(o.Label(n).c_str());
+        ImGui::PopTextWrapPos();
     } else {
         ImGui::TextColored(kGrey, "made in play: from no file");
     }
@@ -360,12 +363,34 @@ void Inspector::DrawSaveBar(Node& n) {
 
 namespace {
 // A table row: the name in the left column, wrapped when longer than it, the editor in the right.
-void NameCell(const char* name) {
+void NameCell(const std::string& name) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
+    // Lines no wider than the column, broken between the words of the camelCase name where it
+    // can; a word wider than the column breaks where ImGui wraps it.
+    const float width = ImGui::GetContentRegionAvail().x;
+    std::vector<std::string> words;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool upper = std::isupper(static_cast<unsigned char>(name[i]));
+        if (words.empty() || (upper && i > 0 && !std::isupper(static_cast<unsigned char>(name[i - 1])))) words.emplace_back();
+        words.back() += name[i];
+    }
+    ImGui::BeginGroup();
     ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(name);
+    std::string line;
+    for (auto& w : words) {
+        if (!line.empty() && ImGui::CalcTextSize((line + w).c_str()).x > width) {
+            ImGui::TextUnformatted(line.c_str());
+            line.clear();
+        }
+        line += w;
+    }
+    ImGui::TextUnformatted(line.c_str());
     ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+}
+
+void ValueCell() {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
 }
@@ -396,18 +421,21 @@ void Inspector::DrawSelected(Engine& engine, Node& n) {
     Vec3 p = n.transform.localPosition(), e = n.transform.localEulerAngles(), s = n.transform.localScale();
     if (BeginFields("transform", {"position", "rotation", "scale"})) {
         NameCell("position");
+        ValueCell();
         if (ImGui::DragFloat3("##position", &p.x, 0.01f)) {
             n.transform.SetLocalPosition(p);
             Track(n, EditSaver::Edit::What::Position);
         }
         Remember("transform.position");
         NameCell("rotation");
+        ValueCell();
         if (ImGui::DragFloat3("##rotation", &e.x, 0.5f)) {
             n.transform.SetLocalEulerAngles(e);
             Track(n, EditSaver::Edit::What::Rotation);
         }
         Remember("transform.rotation");
         NameCell("scale");
+        ValueCell();
         if (ImGui::DragFloat3("##scale", &s.x, 0.01f)) {
             n.transform.SetLocalScale(s);
             Track(n, EditSaver::Edit::What::Scale);
@@ -441,8 +469,9 @@ void Inspector::DrawScript(Script& s, int index) {
     if (!t.fields.empty() && BeginFields("fields", names)) {
         for (const FieldDesc& f : t.fields) {
             ImGui::PushID(f.name.c_str());
-            NameCell(f.name.c_str());
+            NameCell(f.name);
             Remember("name:" + t.name + "." + f.name);
+            ValueCell();
             void* a = f.address ? f.address(s) : nullptr;
             const char* label = "##value";
             bool simple = a != nullptr;
@@ -491,12 +520,30 @@ void Inspector::DrawScript(Script& s, int index) {
                 } catch (const std::exception& ex) { value = std::string("<") + ex.what() + ">"; }
                 // ImGui keeps its own copy of the text while the field is being edited.
                 std::string text = reference ? RefLabel(value, display.last) : value.dump();
-                if (ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
+                bool typed = false;
+                if (reference && editingRef_ != key) {
+                    // Shown whole, wrapped; a click turns it into a text box.
+                    ImGui::PushTextWrapPos(0);
+                    ImGui::TextUnformatted(text.c_str());
+                    ImGui::PopTextWrapPos();
+                    if (ImGui::IsItemClicked()) {
+                        editingRef_ = key;
+                        focusRef_ = true;
+                    }
+                } else {
+                    if (reference && focusRef_) {
+                        ImGui::SetKeyboardFocusHere();
+                        focusRef_ = false;
+                    }
+                    typed = ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue | (reference ? ImGuiInputTextFlags_AutoSelectAll : 0));
+                    if (reference && (typed || ImGui::IsItemDeactivated())) editingRef_.clear();
+                }
+                if (typed) {
                     try {
                         std::string file;
-                        Json typed = reference ? ParseRefText(text, file) : Json::parse(text);
+                        Json parsed = reference ? ParseRefText(text, file) : Json::parse(text);
                         LiveLoadContext ctx(Engine::Current(), home, file);
-                        f.load(s, typed, ctx);
+                        f.load(s, parsed, ctx);
                         edited = true;
                     } catch (const std::exception& ex) { Log::Error(key + ": " + ex.what()); }
                 }
@@ -546,10 +593,9 @@ void Inspector::DrawScript(Script& s, int index) {
             // The same command on the file, without playing.
             const std::string line =
                 "./play.sh --edit " + home.file + " --run '" + home.PathInFile() + ":" + t.name + "." + c.name + "' --save";
-            if (ImGui::SmallButton("copy")) ImGui::SetClipboardText(line.c_str());
+            if (ImGui::SmallButton("copy --edit")) ImGui::SetClipboardText(line.c_str());
             Remember("copy:" + t.name + "." + c.name);
-            ImGui::SameLine();
-            ImGui::TextColored(kGrey, "%s", line.c_str());
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.c_str());
         } else {
             ImGui::TextColored(kGrey, "command");
         }

@@ -92,6 +92,8 @@ private:
     std::deque<LogLine> console_;
     std::string badge_;
     std::map<std::string, std::string> opArgs_;  // argument text per "Type.Op"
+    std::string editingRef_;                     // the reference field ("Type.field") being typed into
+    bool focusRef_ = false;
     std::map<std::string, Rect> widgets_;
 
     struct Tracked {

@@ -137,9 +137,7 @@ struct Spot {
 
 std::string InstanceRootName(const std::string& instanceFile) {
     try {
-        Json t = AssetDatabase::ReadJson(instanceFile);
-        if (t.contains("root") && t["root"].is_object() && t["root"].contains("name") && t["root"]["name"].is_string())
-            return t["root"]["name"].get<std::string>();
+        if (const Node* r = AssetDatabase::Current().Load<NodeTemplate>(instanceFile)->root()) return r->name();
     } catch (const ContentError&) {}
     return "Node";
 }

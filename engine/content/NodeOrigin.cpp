@@ -10,7 +10,6 @@ std::string NodeOrigin::PathInFile() const { return inner.empty() ? rootName : r
 
 std::string NodeOrigin::Label(const Node& n) const {
     if (!fromFile()) return n.Path() + " (made in play)";
-    if (isTemplate) return inner.empty() ? file : file + ": " + inner;
     return file + ": " + PathInFile();
 }
 

@@ -17,9 +17,8 @@ struct NodeOrigin {
     bool fromFile() const { return !file.empty(); }
     // How the file's own references name the node: "Level3/Hand/Fingers".
     std::string PathInFile() const;
-    // For people: "levels/level3.json: Hand/Fingers" (a template's root is the file itself,
-    // "levels/level3.json"); a scene's node keeps its root: "scenes/main.json: Canvas/Panel".
-    // A node made in play: its path in the running scene and "(made in play)".
+    // For people: "levels/level3.json: Level3/Hand/Fingers", the path as the file's own
+    // references write it. A node made in play: its path in the running scene and "(made in play)".
     std::string Label(const Node& n) const;
 
     static NodeOrigin Of(const Node& n);
