@@ -1,12 +1,14 @@
 // The event pipeline. Targets (release build):
 // - sending an event costs the frame thread at most 1 us (no disk or network call inside);
 // - the end-of-frame write of a frame's lines (one write call, no sync) at most 10 us;
+// - the frame that takes the file past its cap is reported (no target: once per 1,000 events);
 // - 10,000 queued events reach a collector on 127.0.0.1 in at most 200 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <httplib.h>
@@ -55,8 +57,11 @@ void BM_SendEvent(benchmark::State& state) {
 BENCHMARK(BM_SendEvent);
 
 // The end of a frame that sent range(0) events: format the lines and write them in one call.
+// The cap is lifted: this many frames would pass it within a second, and the frame that does
+// is measured below.
 void BM_FrameEndWrite(benchmark::State& state) {
     ScratchLog log;
+    engine::EventLog::SetCap(std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max());
     const engine::EventSink analytics("analytics"), social("social");
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i) (i % 2 ? social : analytics).Send("app_event", "Completed level 12");
@@ -68,6 +73,29 @@ void BM_FrameEndWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameEndWrite)->Arg(1)->Arg(4)->Arg(16)->UseManualTime();
+
+// The end of the frame whose line takes a full file past its cap: the oldest tenth goes, by
+// copying the rest to a new file. At the default cap this is once every 1,000 events.
+void BM_FrameEndPastTheCap(benchmark::State& state) {
+    ScratchLog log;
+    const engine::EventSink sink("analytics");
+    auto fill = [&](size_t n) {
+        for (size_t i = 1; i <= n; ++i) {
+            sink.Send("app_event", "Completed level 12");
+            if (i % 16 == 0) engine::EventLog::Flush();
+        }
+        engine::EventLog::Flush();
+    };
+    fill(engine::EventLog::kMaxEvents);
+    for (auto _ : state) {
+        sink.Send("app_event", "Completed level 12");
+        const auto t0 = std::chrono::steady_clock::now();
+        engine::EventLog::Flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        fill(engine::EventLog::kMaxEvents / 10);  // full again
+    }
+}
+BENCHMARK(BM_FrameEndPastTheCap)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // 10,000 queued events to a collector that accepts them (keep-alive, as a real one).
 void BM_DrainTenThousandToALocalCollector(benchmark::State& state) {

@@ -33,17 +33,23 @@ err="$save/soak-stderr.txt"
 game=$!
 
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
-printf '| levels | resident memory (KiB) | prefs.sqlite3 + WAL (bytes) | events.jsonl (bytes) | balance |\n|---|---|---|---|---|\n'
+printf '| levels | resident memory (KiB) | prefs.sqlite3 + WAL + SHM (bytes) | events.jsonl (bytes, events) | balance |\n|---|---|---|---|---|\n'
 next=100
 first_rss=""
 max_growth="0"
+max_store=0
+max_events=0
 while kill -0 "$game" 2>/dev/null; do
   done_levels=$(grep -c '^level ' "$out" || true)
   if ((done_levels >= next)); then
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$game/status" 2>/dev/null || echo 0)
-    store="$(size "$save/prefs.sqlite3") + $(size "$save/prefs.sqlite3-wal") (WAL)"
+    db=$(size "$save/prefs.sqlite3") wal=$(size "$save/prefs.sqlite3-wal") shm=$(size "$save/prefs.sqlite3-shm")
+    store="$db + $wal + $shm"
+    events=$(wc -l <"$save/events.jsonl" 2>/dev/null || echo 0)
+    max_store=$((db + wal + shm > max_store ? db + wal + shm : max_store))
+    max_events=$((events > max_events ? events : max_events))
     balance=$(grep '^level ' "$out" | sed -n "${next}p" | sed 's/.*balance //')
-    printf '| %d | %d | %s | %d | %s |\n' "$next" "$rss" "$store" "$(size "$save/events.jsonl")" "$balance"
+    printf '| %d | %d | %s | %d, %d | %s |\n' "$next" "$rss" "$store" "$(size "$save/events.jsonl")" "$events" "$balance"
     if [[ -z $first_rss ]]; then first_rss=$rss; fi
     max_growth=$(awk -v a="$first_rss" -v b="$rss" -v m="$max_growth" 'BEGIN { g = (b - a) * 100 / a; print (g > m ? g : m) }')
     next=$((next + 100))
@@ -69,6 +75,7 @@ PY
 echo
 echo "levels finished: $finished of $levels (exit code $code)"
 echo "memory growth after level 100: at most ${max_growth} %"
+echo "store files together: at most $max_store bytes; events file: at most $max_events events"
 echo "final balance: $final; the reward formulas give: $expected"
 echo "save folder: $save"
 [[ $code -eq 0 && $finished -eq $levels && $final == "$expected" ]]

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -41,8 +42,22 @@ struct Unwritten {
     std::string text;
 };
 
+// A line of the file as it stands: its sequence number and its length with the newline.
+struct FileLine {
+    uint64_t seq;
+    size_t bytes;
+};
+
+// A line in a text read from the file, without its newline.
+struct Kept {
+    uint64_t seq;
+    size_t begin, end;
+};
+
 struct State {
     int fd = -1;
+    size_t maxEvents = EventLog::kMaxEvents;
+    size_t maxBytes = EventLog::kMaxBytes;
     std::filesystem::path dir;
     std::string install, run;
     uint64_t seq = 0;      // last sequence number given out
@@ -58,6 +73,13 @@ struct State {
     std::vector<Unwritten> unwritten;  // the same lines, in order
     bool writeFailing = false;
     bool capWarned = false;
+    // What the file holds, so the cap can be kept during a run without parsing it again;
+    // not exact when the file could not be rewritten at the start.
+    std::deque<FileLine> inFile;
+    size_t fileBytes = 0;
+    bool inFileExact = true;
+    bool fileCapWarned = false;
+    size_t capRetryEvents = 0, capRetryBytes = 0;  // after a failed rewrite, when to try again
     SecondCache second;
 };
 
@@ -146,8 +168,18 @@ void FormatLine(std::string& out, const State& st, const Pending& p, SecondCache
     out += '}';
 }
 
-// Written whole or not at all: a temporary file renamed over the old one.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+bool WriteAll(int fd, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Written whole or not at all: a temporary file, filled by fill(fd), renamed over the old one.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::function<bool(int)>& fill, std::string& error) {
     std::filesystem::path tmp = file;
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -155,16 +187,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
         return false;
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!fill(fd)) {
+        error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno ? errno : ENOSPC));
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
     }
     ::close(fd);
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
@@ -172,6 +199,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         return false;
     }
     return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    return WriteFileAtomically(file, [&](int fd) { return WriteAll(fd, text.data(), text.size()); }, error);
 }
 
 std::string StateText(const std::string& install, uint64_t sent) {
@@ -182,6 +213,56 @@ std::string StateText(const std::string& install, uint64_t sent) {
 std::string InstallOf(const std::string& id) {
     size_t dash = id.rfind('-');
     return dash == std::string::npos ? std::string() : id.substr(0, dash);
+}
+
+// The events among the whole lines of data; lines that are not events are counted in bad.
+std::vector<Kept> ScanLines(const std::string& data, size_t goodEnd, size_t& bad, std::string& lastInstall) {
+    std::vector<Kept> lines;
+    for (size_t pos = 0; pos < goodEnd;) {
+        size_t nl = data.find('\n', pos);
+        auto j = nlohmann::json::parse(std::string_view(data).substr(pos, nl - pos), nullptr, false);
+        if (j.is_object() && j.contains("seq") && j["seq"].is_number_unsigned() && j.contains("id") && j["id"].is_string()) {
+            lines.push_back({j["seq"].get<uint64_t>(), pos, nl});
+            lastInstall = InstallOf(j["id"].get<std::string>());
+        } else if (nl > pos) {
+            ++bad;
+        }
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+// How many of the oldest lines go to bring the file to the low mark: those the collector has
+// (seq <= sent) first; the others only when the file would stay over the cap without them.
+size_t OldestToDrop(const std::deque<FileLine>& lines, uint64_t sent, size_t maxEvents, size_t maxBytes, size_t lowEvents,
+                    size_t lowBytes) {
+    size_t bytes = 0;
+    for (auto& l : lines) bytes += l.bytes;
+    size_t drop = 0;
+    auto overLow = [&] { return lines.size() - drop > lowEvents || bytes > lowBytes; };
+    auto next = [&] { bytes -= lines[drop++].bytes; };
+    while (drop < lines.size() && overLow() && lines[drop].seq <= sent) next();
+    if (lines.size() - drop > maxEvents || bytes > maxBytes)
+        while (drop < lines.size() && overLow()) next();
+    return drop;
+}
+
+void IndexLines(State& st, const std::vector<Kept>& lines) {
+    st.inFile.clear();
+    for (auto& l : lines) st.inFile.push_back({l.seq, l.end - l.begin + 1});
+}
+
+// The file rewritten with lines[first...] of data; the index follows what was written.
+bool RewriteFile(State& st, const std::filesystem::path& file, const std::string& data, const std::vector<Kept>& lines, size_t first,
+                 std::string& error) {
+    std::string text;
+    text.reserve(data.size());
+    for (size_t i = first; i < lines.size(); ++i) text.append(data, lines[i].begin, lines[i].end - lines[i].begin + 1);
+    if (!WriteFileAtomically(file, text, error)) return false;
+    IndexLines(st, std::vector<Kept>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()));
+    st.fileBytes = text.size();
+    st.inFileExact = true;
+    return true;
 }
 
 void LogUploaderMessages() {
@@ -265,34 +346,16 @@ bool EventLog::Open(const std::filesystem::path& dir) {
         st.report.tornLine = true;
         Log::WarningF("events: the last line of {} was cut short (the game stopped while writing it); it is skipped", file.string());
     }
-    struct Kept {
-        uint64_t seq;
-        size_t begin, end;  // the line in data, without its newline
-    };
-    std::vector<Kept> lines;
-    uint64_t lastSeq = sent;
     std::string lastInstall;
-    for (size_t pos = 0; pos < goodEnd;) {
-        size_t nl = data.find('\n', pos);
-        auto j = nlohmann::json::parse(std::string_view(data).substr(pos, nl - pos), nullptr, false);
-        if (j.is_object() && j.contains("seq") && j["seq"].is_number_unsigned() && j.contains("id") && j["id"].is_string()) {
-            uint64_t seq = j["seq"].get<uint64_t>();
-            lines.push_back({seq, pos, nl});
-            lastSeq = std::max(lastSeq, seq);
-            lastInstall = InstallOf(j["id"].get<std::string>());
-        } else if (nl > pos) {
-            ++st.report.badLines;
-        }
-        pos = nl + 1;
-    }
+    const std::vector<Kept> lines = ScanLines(data, goodEnd, st.report.badLines, lastInstall);
     if (st.report.badLines)
         Log::WarningF("events: {} line{} of {} are not events; skipped", st.report.badLines, st.report.badLines == 1 ? "" : "s",
                       file.string());
 
     st.install = !install.empty() ? install : !lastInstall.empty() ? lastInstall : RandomHex();
-    st.seq = lastSeq;
     uint64_t lastInFile = 0;
     for (auto& l : lines) lastInFile = std::max(lastInFile, l.seq);
+    st.seq = std::max(sent, lastInFile);
     if (sent > lastInFile) {
         // The log was replaced or cut by hand: the mark says nothing about what it holds now.
         // Sending it all again costs only duplicates, which the collector drops by id.
@@ -303,27 +366,19 @@ bool EventLog::Open(const std::filesystem::path& dir) {
     st.sentUpTo = sent;
 
     // Keep the newest lines within the cap; the file is rewritten only when something goes.
-    size_t first = 0, bytes = 0;
-    for (size_t i = lines.size(); i-- > 0;) {
-        bytes += lines[i].end - lines[i].begin + 1;
-        if (lines.size() - i > kMaxEvents || bytes > kMaxBytes) {
-            first = i + 1;
-            break;
-        }
-    }
+    IndexLines(st, lines);
+    st.fileBytes = data.size();
+    const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, st.maxEvents, st.maxBytes);
     size_t unsentDropped = 0;
     for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
     st.report.dropped = first;
-    const bool rewrite = first > 0 || st.report.tornLine || st.report.badLines > 0;
-    if (rewrite) {
-        std::string text;
-        text.reserve(data.size());
-        for (size_t i = first; i < lines.size(); ++i) text.append(data, lines[i].begin, lines[i].end - lines[i].begin + 1);
+    st.inFileExact = !st.report.tornLine && st.report.badLines == 0;
+    if (first > 0 || !st.inFileExact) {
         std::string error;
-        if (!WriteFileAtomically(file, text, error)) Log::ErrorF("events: {}", error);
+        if (!RewriteFile(st, file, data, lines, first, error)) Log::ErrorF("events: {}", error);
         if (unsentDropped)
-            Log::WarningF("events: {} held more than {} events or {} MiB; the oldest {} not yet sent were dropped", file.string(), kMaxEvents,
-                          kMaxBytes >> 20, unsentDropped);
+            Log::WarningF("events: {} held more than {} events or {} bytes; the oldest {} not yet sent were dropped", file.string(),
+                          st.maxEvents, st.maxBytes, unsentDropped);
     }
     for (size_t i = first; i < lines.size(); ++i)
         if (lines[i].seq > sent) st.backlog.push_back({lines[i].seq, data.substr(lines[i].begin, lines[i].end - lines[i].begin)});
@@ -351,8 +406,8 @@ void EventLog::SetCollector(const std::string& url, EventUploader::Settings sett
         st.uploader.reset();
     }
     if (url.empty()) return;
-    settings.maxEvents = std::min(settings.maxEvents, kMaxEvents);
-    settings.maxBytes = std::min(settings.maxBytes, kMaxBytes);
+    settings.maxEvents = std::min(settings.maxEvents, st.maxEvents);
+    settings.maxBytes = std::min(settings.maxBytes, st.maxBytes);
     const std::filesystem::path stateFile = StatePath();
     const std::string install = st.install;
     st.uploader = std::make_unique<EventUploader>(url, settings, [stateFile, install](uint64_t seq) {
@@ -375,13 +430,13 @@ namespace {
 // Past the cap the oldest unwritten lines go, with one warning per run.
 void CapUnwritten(State& st) {
     size_t drop = 0, bytes = 0;
-    while (st.unwritten.size() - drop > EventLog::kMaxEvents || st.buffer.size() - bytes > EventLog::kMaxBytes) bytes += st.unwritten[drop++].bytes;
+    while (st.unwritten.size() - drop > st.maxEvents || st.buffer.size() - bytes > st.maxBytes) bytes += st.unwritten[drop++].bytes;
     if (drop == 0) return;
     st.unwritten.erase(st.unwritten.begin(), st.unwritten.begin() + static_cast<std::ptrdiff_t>(drop));
     st.buffer.erase(0, bytes);
     if (!st.capWarned)
-        Log::WarningF("events: more than {} events or {} MiB wait to be written to {}; the oldest are dropped", EventLog::kMaxEvents,
-                      EventLog::kMaxBytes >> 20, EventLog::FilePath().string());
+        Log::WarningF("events: more than {} events or {} bytes wait to be written to {}; the oldest are dropped", st.maxEvents,
+                      st.maxBytes, EventLog::FilePath().string());
     st.capWarned = true;
 }
 
@@ -408,7 +463,99 @@ bool WriteUnwritten(State& st) {
     }
     if (st.writeFailing) Log::InfoF("events: writing {} works again", EventLog::FilePath().string());
     st.writeFailing = false;
+    for (auto& u : st.unwritten) st.inFile.push_back({u.seq, u.bytes});
+    st.fileBytes += st.buffer.size();
     return true;
+}
+
+// The cap during a run. Past it the oldest lines go, down to a tenth under the cap so the file is
+// not rewritten at every frame: first those the collector has; lines not yet sent only when
+// the file would stay over the cap without them, with one warning a run. The sequence and the
+// mark are left as they are.
+void CapFile(State& st) {
+    if (st.fd < 0 || (st.inFile.size() <= st.maxEvents && st.fileBytes <= st.maxBytes)) return;
+    if (st.inFile.size() < st.capRetryEvents && st.fileBytes < st.capRetryBytes) return;
+    const std::filesystem::path file = EventLog::FilePath();
+    uint64_t sent = st.sentUpTo;
+    if (st.uploader) sent = std::max(sent, st.uploader->SentUpTo());
+    const size_t lowEvents = st.maxEvents - st.maxEvents / 10, lowBytes = st.maxBytes - st.maxBytes / 10;
+    size_t unsentDropped = 0;
+    std::string error;
+    bool ok = false;
+    std::error_code ec;
+    if (st.inFileExact && std::filesystem::file_size(file, ec) == st.fileBytes && !ec) {
+        // The usual case: the index says where the kept lines start; copy them over in pieces.
+        const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, lowEvents, lowBytes);
+        size_t cut = 0;
+        for (size_t i = 0; i < first; ++i) {
+            cut += st.inFile[i].bytes;
+            unsentDropped += st.inFile[i].seq > sent;
+        }
+        const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        char before = '\n';
+        if (in >= 0 && cut > 0 && ::pread(in, &before, 1, static_cast<off_t>(cut - 1)) != 1) before = 0;
+        if (in >= 0 && before == '\n') {
+            ok = WriteFileAtomically(
+                file,
+                [&](int out) {
+                    std::string chunk(64 << 10, '\0');
+                    for (off_t at = static_cast<off_t>(cut);;) {
+                        const ssize_t n = ::pread(in, chunk.data(), chunk.size(), at);
+                        if (n < 0 && errno == EINTR) continue;
+                        if (n < 0) return false;
+                        if (n == 0) return true;
+                        if (!WriteAll(out, chunk.data(), static_cast<size_t>(n))) return false;
+                        at += n;
+                    }
+                },
+                error);
+            if (ok) {
+                st.inFile.erase(st.inFile.begin(), st.inFile.begin() + static_cast<std::ptrdiff_t>(first));
+                st.fileBytes -= cut;
+            }
+        } else if (in < 0) {
+            error = fmt::format("cannot read {}: {}", file.string(), std::strerror(errno));
+        } else {
+            st.inFileExact = false;  // not what was written: read it line by line below
+        }
+        if (in >= 0) ::close(in);
+    }
+    if (!st.inFileExact || (!ok && error.empty())) {
+        // Changed by hand, or left as it was at the start: read it line by line.
+        unsentDropped = 0;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) {
+            error = fmt::format("cannot read {}", file.string());
+        } else {
+            const std::string data = text.str();
+            const size_t goodEnd = data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1;
+            size_t bad = 0;
+            std::string install;
+            const std::vector<Kept> lines = ScanLines(data, goodEnd, bad, install);
+            IndexLines(st, lines);
+            st.fileBytes = data.size();
+            const size_t first = OldestToDrop(st.inFile, sent, st.maxEvents, st.maxBytes, lowEvents, lowBytes);
+            for (size_t i = 0; i < first; ++i) unsentDropped += lines[i].seq > sent;
+            ok = RewriteFile(st, file, data, lines, first, error);
+        }
+        if (!ok) st.inFileExact = false;
+    }
+    if (!ok) {
+        Log::ErrorF("events: {}; {} stays over its cap for now", error, file.string());
+        st.capRetryEvents = st.inFile.size() + std::max<size_t>(1, st.maxEvents / 10);
+        st.capRetryBytes = st.fileBytes + std::max<size_t>(1, st.maxBytes / 10);
+        return;
+    }
+    st.capRetryEvents = st.capRetryBytes = 0;
+    ::close(st.fd);
+    st.fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (st.fd < 0) Log::ErrorF("events: cannot open {}: {}; events are not recorded", file.string(), std::strerror(errno));
+    if (unsentDropped && !st.fileCapWarned)
+        Log::WarningF("events: {} passed its cap of {} events or {} bytes with events not yet sent; the oldest {} of them were dropped",
+                      file.string(), st.maxEvents, st.maxBytes, unsentDropped);
+    st.fileCapWarned = st.fileCapWarned || unsentDropped > 0;
 }
 }  // namespace
 
@@ -441,6 +588,7 @@ void EventLog::Flush() {
         }
         st.unwritten.clear();
         st.buffer.clear();
+        CapFile(st);
     } else if (!st.unwritten.empty()) {
         CapUnwritten(st);
     }
@@ -465,32 +613,44 @@ void EventLog::OnQuit() {
     }
 }
 
-void EventLog::Close() {
-    OnQuit();
-    State& st = S();
-    if (!st.unwritten.empty())
-        Log::ErrorF("events: {} events could not be written to {} before the end", st.unwritten.size(), FilePath().string());
+namespace {
+// Drops the uploader, the file and everything waiting for either.
+void CloseFile(State& st) {
     st.unwritten.clear();
     st.buffer.clear();
     st.writeFailing = false;
     st.capWarned = false;
+    st.fileCapWarned = false;
+    st.inFile.clear();
+    st.fileBytes = 0;
+    st.inFileExact = true;
+    st.capRetryEvents = st.capRetryBytes = 0;
     st.uploader.reset();
     if (st.fd >= 0) ::close(st.fd);
     st.fd = -1;
     st.backlog.clear();
 }
+}  // namespace
+
+void EventLog::Close() {
+    OnQuit();
+    State& st = S();
+    if (!st.unwritten.empty())
+        Log::ErrorF("events: {} events could not be written to {} before the end", st.unwritten.size(), FilePath().string());
+    CloseFile(st);
+}
+
+void EventLog::SetCap(size_t maxEvents, size_t maxBytes) {
+    S().maxEvents = std::max<size_t>(maxEvents, 1);
+    S().maxBytes = std::max<size_t>(maxBytes, 1);
+}
 
 void EventLog::Reset() {
     State& st = S();
     st.pending.clear();
-    st.unwritten.clear();
-    st.buffer.clear();
-    st.writeFailing = false;
-    st.capWarned = false;
-    st.uploader.reset();
-    if (st.fd >= 0) ::close(st.fd);
-    st.fd = -1;
-    st.backlog.clear();
+    CloseFile(st);
+    st.maxEvents = kMaxEvents;
+    st.maxBytes = kMaxBytes;
     st.dir.clear();
     st.install.clear();
     st.run.clear();

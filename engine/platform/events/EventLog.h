@@ -12,8 +12,11 @@
 // events.state beside it keeps the install id and the "sent up to" mark of the collector
 // (written by rename, so it is always whole). With a collector attached (SetCollector), every
 // line after the mark is queued for the EventUploader, the backlog of earlier runs first.
-// The file keeps at most `maxEvents` lines or `maxBytes`: past that the oldest are dropped at
-// start, with one warning when any of them had not reached a collector.
+// The file keeps at most kMaxEvents lines or kMaxBytes. At start the oldest lines past that are
+// dropped, with one warning when any of them had not reached a collector. During a run, once the
+// file passes the cap, the oldest lines the collector already has are dropped down to a tenth
+// under it (the file is rewritten by rename); lines not yet sent go only when the file would
+// stay over the cap without them, with one warning a run. Ids and the sent mark are untouched.
 //
 // Until Open the log is in memory only: events reach captures and nothing is written.
 #include <chrono>
@@ -60,8 +63,11 @@ public:
     static void OnQuit();
     // OnQuit, then close the file (the program's end).
     static void Close();
-    // Closes without sending and forgets everything, clock included (tests).
+    // Closes without sending and forgets everything, clock and cap included (tests).
     static void Reset();
+    // Another cap for the file and the queues until Reset (tests, benchmarks); the cut at the
+    // start and the collector's queue take it at the next Open and SetCollector.
+    static void SetCap(size_t maxEvents, size_t maxBytes);
 
     static const std::string& InstallId();
     static const std::string& RunId();

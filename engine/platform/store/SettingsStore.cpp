@@ -239,6 +239,11 @@ SettingsStore::OpenResult SettingsStore::OpenFile(ValueMap& into, std::string& r
     // Only a file found sound is changed: WAL mode, then the table if it is new.
     if (auto r = exec("PRAGMA journal_mode=WAL"); r != OpenResult::Ok) return r;
     if (auto r = exec("PRAGMA synchronous=NORMAL"); r != OpenResult::Ok) return r;
+    // A frame commits a page or two, so the default checkpoint (every 1,000 pages) lets the
+    // write-ahead file reach 4 MiB and keep that size. Checkpoint every 128 pages instead, and
+    // cut the file back to 256 KiB whenever a checkpoint lets it start again.
+    if (auto r = exec("PRAGMA wal_autocheckpoint=128"); r != OpenResult::Ok) return r;
+    if (auto r = exec("PRAGMA journal_size_limit=262144"); r != OpenResult::Ok) return r;
     if (columns.empty())
         if (auto r = exec(kCreateTable); r != OpenResult::Ok) return r;
 

@@ -125,6 +125,74 @@ TEST_F(EventLogTest, TheFileKeepsTheNewestEventsUpToTheCap) {
     EXPECT_EQ(EventLog::InstallId(), "00000000000000aa");
 }
 
+// A long run: once past the cap the oldest lines go, down to a tenth under it, those the
+// collector has first; lines not yet sent only when the file would stay over the cap.
+TEST_F(EventLogTest, DuringARunTheFileStaysWithinItsCapDroppingSentEventsFirst) {
+    EventSink sink("analytics");
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    for (int i = 1; i <= 6; ++i) sink.Send("k", "earlier");
+    EventLog::Flush();
+    const std::string install = EventLog::InstallId();
+    EventLog::Reset();
+    std::ofstream(tmp_ / EventLog::kStateFileName, std::ios::trunc) << R"({"install":")" << install << R"(","sent":6})" << '\n';
+
+    EventLog::SetCap(10, 1 << 20);
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    std::vector<int> oldest;  // the first seq in the file after each frame of two events
+    for (int frame = 0; frame < 12; ++frame) {
+        sink.Send("k", "a");
+        sink.Send("k", "b");
+        EventLog::Flush();
+        auto lines = ReadLines(File());
+        ASSERT_LE(lines.size(), 10u) << "frame " << frame;
+        for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i]["seq"], lines.front()["seq"].get<int>() + int(i));
+        ASSERT_EQ(lines.back()["seq"], EventLog::LastSeq());
+        oldest.push_back(lines.front()["seq"]);
+        if (frame == 4) {
+            EXPECT_EQ(log_.Count("not yet sent"), 0) << "only sent events have gone so far";
+        }
+    }
+    EXPECT_EQ(std::vector<int>(oldest.begin(), oldest.begin() + 7), (std::vector<int>{1, 1, 4, 6, 7, 10, 12}));
+    EXPECT_EQ(log_.Count("with events not yet sent; the oldest 3 of them were dropped"), 1) << log_.Dump();
+    EXPECT_EQ(log_.Count("not yet sent"), 1);
+
+    // The next start finds the same install, the mark and the sequence going on.
+    EventLog::Reset();
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EXPECT_EQ(EventLog::LastSeq(), 30u);
+    EXPECT_EQ(EventLog::LastOpen().backlog, ReadLines(File()).size());
+    sink.Send("k", "next");
+    EventLog::Flush();
+    EXPECT_EQ(ReadLines(File()).back()["id"], install + "-31");
+}
+
+TEST_F(EventLogTest, TheCapInBytesHoldsDuringARun) {
+    EventLog::SetCap(1000, 2000);
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventSink sink("analytics");
+    for (int frame = 1; frame <= 60; ++frame) {
+        sink.Send("progression", std::string(100, 'x'), std::to_string(frame));
+        EventLog::Flush();
+        ASSERT_LE(test::ReadFile(File()).size(), 2000u) << "frame " << frame;
+    }
+    EXPECT_EQ(ReadLines(File()).back()["status"], "60");
+}
+
+// Lines added by hand during a run are not in the log's own account: the cap reads the file again.
+TEST_F(EventLogTest, AFileChangedDuringARunIsReadAgainWhenItPassesTheCap) {
+    EventLog::SetCap(10, 1 << 20);
+    ASSERT_TRUE(EventLog::Open(tmp_.path()));
+    EventSink sink("analytics");
+    for (int frame = 1; frame <= 8; ++frame) {
+        for (int i = 0; i < 3; ++i) sink.Send("k", "n");
+        EventLog::Flush();
+        if (frame == 2) std::ofstream(File(), std::ios::app) << "not an event\n";
+    }
+    auto lines = ReadLines(File());  // every line parses: the hand-made one is gone
+    ASSERT_LE(lines.size(), 10u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"], 24 - lines.size() + 1 + i);
+}
+
 TEST_F(EventLogTest, TextThatIsNotUtf8StillMakesAValidLine) {
     ASSERT_TRUE(EventLog::Open(tmp_.path()));
     EventSink("social").Send("app_event", "bad \xff\xfe name \"quoted\"\n\xc3\xa9");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <fstream>
+#include <sstream>
 
 #include "engine/platform/events/EventLog.h"
 #include "engine/platform/events/EventSink.h"
@@ -243,6 +244,34 @@ TEST(EventUploaderTest, TheLogSendsOnlyWhatIsAfterTheStoredMark) {
     auto lines = collector.Accepted();
     ASSERT_EQ(lines.size(), 8u);
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(nlohmann::json::parse(lines[i])["seq"], i + 1);
+    EventLog::Reset();
+}
+
+// What the collector has taken may leave the file during a run; nothing else has to.
+TEST(EventUploaderTest, DuringARunTheCapDropsOnlyWhatTheCollectorHas) {
+    test::ScratchDir dir;
+    EventCollector collector;
+    collector.Start();
+    EventLog::Reset();
+    EventLog::SetCap(10, 1 << 20);
+    LogCapture log;
+    EventSink sink("analytics");
+    ASSERT_TRUE(EventLog::Open(dir.path()));
+    EventLog::SetCollector(collector.Url(), Quick());
+    for (int frame = 1; frame <= 10; ++frame) {
+        for (int i = 0; i < 3; ++i) sink.Send("progression", "level", std::to_string(frame));
+        EventLog::Flush();
+        std::istringstream file(test::ReadFile(dir / EventLog::kFileName));
+        size_t lines = 0;
+        for (std::string line; std::getline(file, line);) ++lines;
+        EXPECT_LE(lines, 10u) << "frame " << frame;
+        ASSERT_TRUE(Eventually([&] { return EventLog::Collector()->SentUpTo() == EventLog::LastSeq(); }));
+    }
+    EventLog::OnQuit();
+    EXPECT_EQ(log.Count("not yet sent"), 0) << log.Dump();
+    auto accepted = collector.Accepted();
+    ASSERT_EQ(accepted.size(), 30u);
+    for (size_t i = 0; i < accepted.size(); ++i) EXPECT_EQ(nlohmann::json::parse(accepted[i])["seq"], i + 1);
     EventLog::Reset();
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -206,6 +207,26 @@ TEST_F(SettingsStoreTest, KillDuringFramesLeavesOneWholeFrame) {
     EXPECT_GE(frame, 20);
     for (int k = 0; k < 50; ++k) EXPECT_EQ(store.GetInt("k" + std::to_string(k), -1), frame) << "k" << k;
     EXPECT_TRUE(DamagedFiles().empty());
+}
+
+// A long run commits every frame; the write-ahead file must not grow to SQLite's 4 MiB default.
+TEST_F(SettingsStoreTest, ThousandsOfFramesKeepTheFilesSmall) {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(dir_.path()));
+    auto size = [&](const char* suffix) {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(File().string() + suffix, ec);
+        return ec ? 0 : n;
+    };
+    uintmax_t largest = 0;
+    for (int frame = 1; frame <= 3000; ++frame) {
+        store.SetInt("currentLevel", frame);
+        store.SetString("money", std::to_string(frame * 1800));
+        ASSERT_TRUE(store.Commit());
+        largest = std::max(largest, size("") + size("-wal") + size("-shm"));
+    }
+    EXPECT_LT(largest, 1u << 20);
+    EXPECT_EQ(store.GetStats().failedCommits, 0);
 }
 
 TEST_F(SettingsStoreTest, AFrameOfWritesIsOneTransaction) {
