@@ -1,4 +1,6 @@
 #include "engine/anim/AnimationCurve.h"
+
+#include "engine/anim/KeySearch.h"
 #include "engine/content/FieldTraits.h"
 
 #include <algorithm>
@@ -81,23 +83,10 @@ float AnimationCurve::Evaluate(float t) const {
 }
 
 float AnimationCurve::Evaluate(float t, int& hint) const {
-    const int n = static_cast<int>(keys_.size());
-    if (n == 0) return 0;
-    if (!(t > keys_[0].time)) return keys_[0].value;  // also NaN
-    if (t >= keys_[static_cast<size_t>(n - 1)].time) return keys_[static_cast<size_t>(n - 1)].value;
-    // Playback moves forward a little each frame, so the last segment or the next one is
-    // nearly always the right one.
-    int i = std::clamp(hint, 0, n - 2);
-    auto in = [&](int s) { return keys_[static_cast<size_t>(s)].time <= t && t < keys_[static_cast<size_t>(s) + 1].time; };
-    if (!in(i)) {
-        if (i + 1 <= n - 2 && in(i + 1)) {
-            ++i;
-        } else {
-            auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
-            i = static_cast<int>(it - keys_.begin()) - 1;
-        }
-    }
-    hint = i;
+    if (keys_.empty()) return 0;
+    const int i = FindKeySegment(keys_, t, hint);
+    if (i < 0) return keys_.front().value;
+    if (i >= length() - 1) return keys_.back().value;
     return Segment(i, t);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/anim/QuaternionCurve.h"
 
+#include "engine/anim/KeySearch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,25 +55,11 @@ Quat QuaternionCurve::Evaluate(float t) const {
 }
 
 Quat QuaternionCurve::Evaluate(float t, int& hint) const {
-    const int n = static_cast<int>(keys_.size());
-    if (n == 0) return Quat(1, 0, 0, 0);
-    auto end = [&](int k) {
-        const Quat& v = keys_[static_cast<size_t>(k)].value;
-        return mode_ == Mode::Cubic ? glm::normalize(v) : v;
-    };
-    if (!(t > keys_[0].time)) return end(0);  // also NaN
-    if (t >= keys_[static_cast<size_t>(n - 1)].time) return end(n - 1);
-    int i = std::clamp(hint, 0, n - 2);
-    auto in = [&](int s) { return keys_[static_cast<size_t>(s)].time <= t && t < keys_[static_cast<size_t>(s) + 1].time; };
-    if (!in(i)) {
-        if (i + 1 <= n - 2 && in(i + 1)) {
-            ++i;
-        } else {
-            auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const QuaternionKey& k) { return v < k.time; });
-            i = static_cast<int>(it - keys_.begin()) - 1;
-        }
-    }
-    hint = i;
+    if (keys_.empty()) return Quat(1, 0, 0, 0);
+    auto end = [&](const QuaternionKey& k) { return mode_ == Mode::Cubic ? glm::normalize(k.value) : k.value; };
+    const int i = FindKeySegment(keys_, t, hint);
+    if (i < 0) return end(keys_.front());
+    if (i >= static_cast<int>(keys_.size()) - 1) return end(keys_.back());
     return Segment(i, t);
 }
 

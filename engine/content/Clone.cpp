@@ -15,9 +15,7 @@ std::unique_ptr<Node> CloneNodes(const Node& src, CloneMap& map, std::vector<std
     n->layer = src.layer;
     n->hideFlags = src.hideFlags;
     n->instanceOf = src.instanceOf;
-    n->transform.SetLocalPosition(src.transform.localPosition());
-    n->transform.SetLocalRotation(src.transform.localRotation());
-    n->transform.SetLocalScale(src.transform.localScale());
+    n->transform.SetLocalPose(src.transform.localPosition(), src.transform.localRotation(), src.transform.localScale());
     for (auto& s : src.scripts()) {
         if (s->pendingDestroy()) continue;
         const TypeInfo& info = s->Type();

@@ -2,6 +2,8 @@
 
 #include <glm/gtx/euler_angles.hpp>
 
+#include "engine/core/Lanes.h"
+
 namespace engine::math {
 
 Quat FromEuler(Vec3 d) { return glm::quat_cast(glm::eulerAngleYXZ(glm::radians(d.y), glm::radians(d.x), glm::radians(d.z))); }
@@ -28,6 +30,31 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
     Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);
     return glm::normalize(glm::quat_cast(m));
+}
+
+void LookRotations(const Vec3* forward, Quat* out, size_t n) {
+    constexpr size_t kBlock = 32;
+    const Vec3 up(0, 1, 0);
+    Vec3 f[kBlock], r[kBlock];
+    bool none[kBlock];
+    for (size_t at = 0; at < n; at += kBlock) {
+        const size_t m = std::min(kBlock, n - at);
+        const Vec3* in = forward + at;
+        Quat* q = out + at;
+        for (size_t i = 0; i < m; ++i) {
+            none[i] = glm::dot(in[i], in[i]) < 1e-12f;
+            f[i] = none[i] ? Vec3(0, 0, 1) : glm::normalize(in[i]);
+        }
+        for (size_t i = 0; i < m; ++i) {
+            Vec3 s = glm::cross(up, f[i]);
+            if (glm::dot(s, s) < 1e-12f) s = glm::cross(Vec3(1, 0, 0), f[i]);
+            r[i] = glm::normalize(s);
+        }
+        for (size_t i = 0; i < m; ++i) q[i] = glm::quat_cast(glm::mat3(r[i], glm::cross(f[i], r[i]), f[i]));
+        lanes::NormalizeEach(q, m);
+        for (size_t i = 0; i < m; ++i)
+            if (none[i]) q[i] = Identity();
+    }
 }
 
 Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }

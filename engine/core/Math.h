@@ -46,6 +46,9 @@ inline Vec3 Forward(const Quat& q) { return q * Vec3(0, 0, 1); }
 inline Vec3 Up(const Quat& q) { return q * Vec3(0, 1, 0); }
 inline Vec3 Right(const Quat& q) { return q * Vec3(1, 0, 0); }
 Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
+// LookRotation(forward[i]) into out[i] for n directions: the same numbers, worked out one stage
+// at a time over a block of directions so that their square roots and divisions overlap.
+void LookRotations(const Vec3* forward, Quat* out, size_t n);
 
 inline float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

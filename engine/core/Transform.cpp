@@ -27,12 +27,7 @@ void Transform::SetLocalPosition(Vec3 p) {
     MarkDirty();
     if (listener_) listener_->OnLocalPoseSet();
 }
-void Transform::SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
-    dirty_ = false;
-    MarkDirty();
-    if (listener_) listener_->OnLocalPoseSet();
-}
+void Transform::SetLocalRotation(const Quat& q) { SetNormalizedLocalRotation(glm::normalize(q)); }
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     dirty_ = false;
@@ -91,7 +86,7 @@ void Transform::SetPosition(Vec3 p) {
     else SetLocalPosition(p);
 }
 
-void Transform::SetRotation(Quat q) {
+void Transform::SetRotation(const Quat& q) {
     if (Node* parent = node_.parent()) SetLocalRotation(glm::inverse(parent->transform.rotation()) * q);
     else SetLocalRotation(q);
 }

@@ -25,7 +25,17 @@ public:
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
     void SetLocalPosition(Vec3 p);
-    void SetLocalRotation(Quat q);
+    // By reference: a quaternion passed by value arrives in two halves that the callee must
+    // join through memory, which stalls a loop setting many.
+    void SetLocalRotation(const Quat& q);
+    // SetLocalRotation for a rotation already normalised the way it does (glm::normalize), for
+    // loops that normalise many rotations first so that their square roots overlap.
+    void SetNormalizedLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        dirty_ = false;
+        MarkDirty();
+        if (listener_) listener_->OnLocalPoseSet();
+    }
     void SetLocalScale(Vec3 s);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::FromEuler(degrees)); }
     // All three at once, marked changed once (the rotation is normalised as SetLocalRotation does).
@@ -46,7 +56,7 @@ public:
     Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
-    void SetRotation(Quat q);
+    void SetRotation(const Quat& q);
     void SetEulerAngles(Vec3 degrees) { SetRotation(math::FromEuler(degrees)); }
 
     Vec3 forward() const { return math::Forward(rotation()); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/ScriptType.h"
+#include "engine/core/Lanes.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Log.h"
@@ -237,8 +238,105 @@ void IndependedMoveSystem::AdvanceMoves(std::vector<MoveData>& list, bool local,
     });
 }
 
+void IndependedMoveSystem::Run::Clear() {
+    index.clear();
+    target.clear();
+}
+
+void IndependedMoveSystem::Run::Add(size_t i, Node* n) {
+    index.push_back(i);
+    target.push_back(n);
+}
+
+void IndependedMoveSystem::Run::Fit() {
+    const size_t n = size();
+    if (t.size() < n) {
+        t.resize(n);
+        position.resize(n);
+        direction.resize(n);
+        from.resize(n);
+        rotation.resize(n);
+        flags.resize(n);
+    }
+}
+
+namespace {
+
+// Per-entry flags of a run.
+constexpr uint8_t kTurn = 1, kArrive = 2, kWalk = 4, kWorldOnChild = 8;
+
+}  // namespace
+
+// Steps the list like Advance, but hands each stretch of requests that `runnable` accepts to
+// `run`, which works them out together and writes them in order, up to and including an entry
+// whose request has finished, if any: it returns that entry (then the request is finished here
+// and the pass goes on after it) or the run's size. Everything else goes through `alone`, the
+// one-request step.
+template <typename R, typename Runnable, typename Alone, typename RunFn>
+void IndependedMoveSystem::AdvanceInRuns(std::vector<R>& list, Runnable&& runnable, Alone&& alone, RunFn&& run) {
+    const size_t n = list.size();
+    bool any = false;
+    size_t i = 0;
+    while (i < n && i < list.size()) {
+        R& r = list[i];
+        if (r.removed) {
+            any = true;
+            ++i;
+            continue;
+        }
+        Node* target = r.target.get();
+        if (!target) {
+            Drop(list, i);
+            any = true;
+            ++i;
+            continue;
+        }
+        if (!inRuns || !runnable(r, *target)) {
+            if (alone(r, *target)) {
+                Finish(list, i);
+                any = true;
+            }
+            ++i;
+            continue;
+        }
+        run_.Clear();
+        for (; i < n && i < list.size(); ++i) {
+            R& q = list[i];
+            if (q.removed) {
+                any = true;
+                continue;
+            }
+            Node* t = q.target.get();
+            if (!t) {
+                Drop(list, i);
+                any = true;
+                continue;
+            }
+            if (!runnable(q, *t)) break;
+            run_.Add(i, t);
+        }
+        run_.Fit();
+        if (const size_t k = run(run_); k < run_.size()) {
+            const size_t finished = run_.index[k];
+            Finish(list, finished);
+            any = true;
+            i = finished + 1;
+        }
+    }
+    if (any) Compact(list);
+}
+
+// A walk's turn towards where it heads, for the first `count` packed entries: from `from`
+// towards the look rotation of `direction` by the share in `t`, normalised as the transform
+// would (what SetRotation of a root makes of Nlerp(from, LookRotation(direction), t)).
+void IndependedMoveSystem::Turn(Run& run, size_t count) {
+    engine::math::LookRotations(run.direction.data(), run.rotation.data(), count);
+    engine::lanes::NlerpEach(run.from.data(), run.rotation.data(), run.t.data(), run.rotation.data(), count);
+    engine::lanes::NormalizeEach(run.rotation.data(), count);
+}
+
 void IndependedMoveSystem::AdvanceRotations(std::vector<RotationData>& list, bool local, const engine::AnimationCurve& curve, float dt) {
-    Advance(list, [&](RotationData& r, Node& target) {
+    auto alone = [&](RotationData& r, Node& target) {
         if (r.elapsed >= r.duration) return true;
         r.elapsed += dt;
         float t = engine::math::Clamp01(r.elapsed / r.duration);
@@ -247,11 +345,41 @@ void IndependedMoveSystem::AdvanceRotations(std::vector<RotationData>& list, boo
         if (local) target.transform.SetLocalRotation(q);
         else target.transform.SetRotation(q);
         return false;
+    };
+    auto runnable = [](const RotationData& r, const Node&) { return r.elapsed < r.duration; };
+    AdvanceInRuns(list, runnable, alone, [&](Run& run) {
+        const size_t n = run.size();
+        for (size_t k = 0; k < n; ++k) {
+            const RotationData& r = list[run.index[k]];
+            run.t[k] = engine::math::Clamp01((r.elapsed + dt) / r.duration);
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (list[run.index[k]].isSmooth) run.t[k] = curve.Evaluate(run.t[k]);
+        for (size_t k = 0; k < n; ++k) {
+            const RotationData& r = list[run.index[k]];
+            run.from[k] = r.startRotation;
+            run.rotation[k] = r.targetRotation;
+        }
+        engine::lanes::NlerpEach(run.from.data(), run.rotation.data(), run.t.data(), run.rotation.data(), n);
+        // A world rotation of a child is made local through its parent's pose at its turn: it
+        // keeps the rotation as it is (in `from`) for SetRotation.
+        for (size_t k = 0; k < n; ++k) {
+            run.flags[k] = !local && run.target[k]->parent() ? kWorldOnChild : 0;
+            if (run.flags[k]) run.from[k] = run.rotation[k];
+        }
+        engine::lanes::NormalizeEach(run.rotation.data(), n);
+        for (size_t k = 0; k < n; ++k) {
+            list[run.index[k]].elapsed += dt;
+            engine::Transform& tr = run.target[k]->transform;
+            if (run.flags[k]) tr.SetRotation(run.from[k]);
+            else tr.SetNormalizedLocalRotation(run.rotation[k]);
+        }
+        return n;
     });
 }
 
 void IndependedMoveSystem::AdvancePaths(float dt) {
-    Advance(pathRequests, [&](PathData& r, Node& target) {
+    auto alone = [&](PathData& r, Node& target) {
         if (r.points.size() < 2 || r.currentPointId >= static_cast<int>(r.points.size())) return true;
         const Vec3 point = r.points[static_cast<size_t>(r.currentPointId)];
         const Vec3 pos = engine::math::MoveTowards(WorldPosition(target), point, r.moveSpeed * dt);
@@ -268,11 +396,50 @@ void IndependedMoveSystem::AdvancePaths(float dt) {
             if (++r.currentPointId >= static_cast<int>(r.points.size())) return true;
         }
         return false;
+    };
+    // A root reads back exactly the pose it was given, so its step needs no write in between.
+    auto runnable = [](const PathData& r, const Node& target) {
+        return !target.parent() && r.points.size() >= 2 && r.currentPointId < static_cast<int>(r.points.size());
+    };
+    AdvanceInRuns(pathRequests, runnable, alone, [&](Run& run) {
+        const size_t n = run.size();
+        size_t turns = 0;  // the turning entries' directions and rotations are packed in order
+        for (size_t k = 0; k < n; ++k) {
+            const PathData& r = pathRequests[run.index[k]];
+            const Node& target = *run.target[k];
+            const Vec3 point = r.points[static_cast<size_t>(r.currentPointId)];
+            const Vec3 pos = engine::math::MoveTowards(target.transform.localPosition(), point, r.moveSpeed * dt);
+            run.position[k] = pos;
+            uint8_t flags = engine::math::SqrDistance(pos, point) < 0.001f ? kArrive : 0;
+            Vec3 d = point - pos;
+            if (r.isRotate && d != Vec3(0, 0, 0)) {
+                if (!r.isRotateX) d.y = 0;
+                if (d != Vec3(0, 0, 0)) {
+                    flags |= kTurn;
+                    run.direction[turns] = d;
+                    run.from[turns] = target.transform.localRotation();
+                    run.t[turns++] = r.rotationSpeed * dt;
+                }
+            }
+            run.flags[k] = flags;
+        }
+        Turn(run, turns);
+        for (size_t k = 0, turn = 0; k < n; ++k) {
+            engine::Transform& tr = run.target[k]->transform;
+            tr.SetLocalPosition(run.position[k]);
+            if (run.flags[k] & kTurn) tr.SetNormalizedLocalRotation(run.rotation[turn++]);
+            if (run.flags[k] & kArrive) {
+                PathData& r = pathRequests[run.index[k]];
+                tr.SetLocalPosition(r.points[static_cast<size_t>(r.currentPointId)]);
+                if (++r.currentPointId >= static_cast<int>(r.points.size())) return k;
+            }
+        }
+        return n;
     });
 }
 
 void IndependedMoveSystem::AdvanceRepeats(float dt) {
-    Advance(repeativeMoveData, [&](RepeativeMoveData& r, Node& target) {
+    auto alone = [&](RepeativeMoveData& r, Node& target) {
         const float before = r.elapsed;
         r.elapsed += dt;
         if (before >= r.duration) {
@@ -296,6 +463,45 @@ void IndependedMoveSystem::AdvanceRepeats(float dt) {
             target.transform.SetRotation(
                 engine::math::Nlerp(WorldRotation(target), engine::math::LookRotation(dir), r.rotationSpeed * dt));
         return false;
+    };
+    // Roots that walk or wait; a restart (placing, rolling, calling back) goes alone.
+    auto runnable = [&](const RepeativeMoveData& r, const Node& target) {
+        return !target.parent() && (r.elapsed < r.duration || !(r.elapsed + dt > r.rolledRepeat));
+    };
+    AdvanceInRuns(repeativeMoveData, runnable, alone, [&](Run& run) {
+        const size_t n = run.size();
+        for (size_t k = 0; k < n; ++k) {
+            const RepeativeMoveData& r = repeativeMoveData[run.index[k]];
+            run.flags[k] = r.elapsed < r.duration ? kWalk : 0;
+            run.t[k] = engine::math::Clamp01((r.elapsed + dt) / r.duration);
+        }
+        for (size_t k = 0; k < n; ++k)
+            if ((run.flags[k] & kWalk) && repeativeMoveData[run.index[k]].isSmooth) run.t[k] = smoothCurve.Evaluate(run.t[k]);
+        size_t turns = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (!(run.flags[k] & kWalk)) continue;
+            const RepeativeMoveData& r = repeativeMoveData[run.index[k]];
+            const Node& target = *run.target[k];
+            run.position[k] = PointAtDistance(r.path, r.segmentLengths, run.t[k] * r.fullPathLength);
+            const Vec3 dir = run.position[k] - target.transform.localPosition();
+            if (r.isAlsoRotate && dir != Vec3(0, 0, 0)) {
+                run.flags[k] |= kTurn;
+                run.direction[turns] = dir;
+                run.from[turns++] = target.transform.localRotation();
+            }
+        }
+        // The fractions are spent: the same slot holds each turn's share.
+        for (size_t k = 0, turn = 0; k < n; ++k)
+            if (run.flags[k] & kTurn) run.t[turn++] = repeativeMoveData[run.index[k]].rotationSpeed * dt;
+        Turn(run, turns);
+        for (size_t k = 0, turn = 0; k < n; ++k) {
+            repeativeMoveData[run.index[k]].elapsed += dt;
+            if (!(run.flags[k] & kWalk)) continue;
+            engine::Transform& tr = run.target[k]->transform;
+            tr.SetLocalPosition(run.position[k]);
+            if (run.flags[k] & kTurn) tr.SetNormalizedLocalRotation(run.rotation[turn++]);
+        }
+        return n;
     });
 }
 

@@ -9,6 +9,13 @@
 // (from an end callback) are first advanced in the next frame; removals are compacted after
 // each list's pass, so a removal never makes the next request be skipped. A steady frame
 // allocates nothing.
+//
+// Turns and walks go in runs: the new poses of a run of requests are worked out first, one
+// small step of the math at a time over the whole run (so that the square roots and divisions
+// of different requests overlap instead of waiting on each other), then written in request
+// order. The numbers are those of doing one request after the other. A request that ends or
+// calls back, and a walk whose target has a parent (its world pose may depend on writes made
+// earlier in the pass), are stepped on their own between runs.
 #include <functional>
 #include <vector>
 
@@ -78,6 +85,9 @@ public:
     std::vector<LocalMoveData> localMoveRequests;
     std::vector<LocalRotationData> localRotationRequests;
 
+    // Off: every request is stepped on its own (the plain order that runs reproduce; tests).
+    bool inRuns = true;
+
     // Empties the six lists.
     void Initialize();
 
@@ -106,5 +116,23 @@ private:
     void AdvancePaths(float dt);
     void AdvanceRepeats(float dt);
     static void Place(RepeativeMoveData& r);
+    template <typename R, typename Runnable, typename Alone, typename RunFn>
+    void AdvanceInRuns(std::vector<R>& list, Runnable&& runnable, Alone&& alone, RunFn&& run);
+
+    // The run being worked out, one entry per request (kept to allocate once).
+    struct Run {
+        std::vector<size_t> index;
+        std::vector<engine::Node*> target;
+        std::vector<float> t;
+        std::vector<engine::Vec3> position, direction;
+        std::vector<engine::Quat> from, rotation;
+        std::vector<uint8_t> flags;
+        void Clear();
+        void Add(size_t i, engine::Node* n);
+        void Fit();  // the per-entry arrays as long as the index list
+        size_t size() const { return index.size(); }
+    };
+    Run run_;
+    static void Turn(Run& run, size_t count);
     static engine::Vec3 PointAtDistance(const std::vector<engine::Vec3>& path, const std::vector<float>& lengths, float s);
 };

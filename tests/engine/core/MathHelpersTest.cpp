@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
+#include <vector>
+
+#include "engine/core/Lanes.h"
 #include "engine/core/Math.h"
 
 namespace m = engine::math;
@@ -72,3 +77,46 @@ TEST(MathHelpersTest, SmoothDampSettlesWithoutOvershoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bit patterns, so that -0 and 0 differ and every last bit counts.
+std::vector<uint32_t> Bits(const Quat* q, size_t n) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) out.push_back(std::bit_cast<uint32_t>(q[i][c]));
+    return out;
+}
+
+}  // namespace
+
+// The many-at-once versions give the scalar numbers to the bit, edge cases included, for
+// counts that are not whole blocks.
+TEST(MathHelpersTest, ManyAtOnceRotationsMatchOneAtATimeBitForBit) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-3, 3);
+    std::vector<Vec3> dirs = {Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, -2, 0), Vec3(1e-7f, 0, 0), Vec3(0, 0, -1), Vec3(-0.0f, 0, 1)};
+    while (dirs.size() < 71) dirs.emplace_back(u(rng), u(rng), u(rng));
+    std::vector<Quat> many(dirs.size()), one;
+    m::LookRotations(dirs.data(), many.data(), dirs.size());
+    for (const Vec3& d : dirs) one.push_back(m::LookRotation(d));
+    EXPECT_EQ(Bits(many.data(), many.size()), Bits(one.data(), one.size())) << "LookRotations";
+
+    std::vector<Quat> a = {Quat(0, 0, 0, 0), Quat(1, 0, 0, 0), Quat(0.7f, 0.7f, 0, 0)}, b = {Quat(0, 0, 0, 0), Quat(-1, 0, 0, 0), Quat(0, 0, 1, 0)};
+    std::vector<float> t = {0.5f, 0.25f, 2.0f};
+    while (a.size() < 23) {
+        a.emplace_back(u(rng), u(rng), u(rng), u(rng));
+        b.emplace_back(u(rng), u(rng), u(rng), u(rng));
+        t.push_back(u(rng) * 0.5f + 0.5f);  // some below 0 and above 1
+    }
+    std::vector<Quat> lerped(a.size()), lerpedOne;
+    engine::lanes::NlerpEach(a.data(), b.data(), t.data(), lerped.data(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) lerpedOne.push_back(m::Nlerp(a[i], b[i], t[i]));
+    EXPECT_EQ(Bits(lerped.data(), lerped.size()), Bits(lerpedOne.data(), lerpedOne.size())) << "NlerpEach";
+
+    std::vector<Quat> normalized = a, normalizedOne;
+    normalized[5] = Quat(1e-30f, 0, 0, 0);
+    engine::lanes::NormalizeEach(normalized.data(), normalized.size());
+    for (size_t i = 0; i < a.size(); ++i) normalizedOne.push_back(glm::normalize(i == 5 ? Quat(1e-30f, 0, 0, 0) : a[i]));
+    EXPECT_EQ(Bits(normalized.data(), normalized.size()), Bits(normalizedOne.data(), normalizedOne.size())) << "NormalizeEach";
+}

@@ -1,6 +1,8 @@
 #include "game/motion/IndependedMoveSystem.h"
 
 #include <gmock/gmock.h>
+
+#include <bit>
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
@@ -9,6 +11,7 @@
 
 namespace {
 
+using engine::Quat;
 using engine::Vec3;
 
 MATCHER_P(Near, expected, "") { return glm::length(arg - expected) < 1e-4f; }
@@ -193,6 +196,66 @@ TEST_F(IndependedMoveSystemTest, AWalkThatAlsoRotatesFacesTheFirstSegmentAtEachS
     EXPECT_LT(f.z, -0.05f);  // part of the way, not snapped
     Frames(4);               // past the 2 s repeat: placed again
     EXPECT_THAT(walker->transform.forward(), Near(Vec3(0, 0, -1)));
+}
+
+// Requests of every kind on roots, on children of moving roots and on a grandchild, with
+// restarts that roll random times and callbacks that chain and re-initialise requests further
+// down the lists: worked out in runs, every pose and callback is the same, to the bit, as
+// stepping one request after the other.
+TEST_F(IndependedMoveSystemTest, RunsGiveTheNumbersOfOneRequestAfterTheOther) {
+    auto play = [&](bool inRuns) {
+        eng.reset();
+        eng = std::make_unique<engine::Engine>(engine::EngineSettings{.fixedFrameTime = 1.0 / 30.0});
+        scene = &eng->CreateScene("Test", 0);
+        engine::Random::InitState(3);
+        moves = AddNode("Moves")->AddScript<IndependedMoveSystem>();
+        moves->inRuns = inRuns;
+        std::vector<engine::Node*> n;
+        for (int i = 0; i < 16; ++i) {
+            n.push_back(AddNode("R" + std::to_string(i), i % 4 == 3 ? n[static_cast<size_t>(i - 2)] : nullptr));
+            n.back()->transform.SetLocalPosition(Vec3(static_cast<float>(i), 0, static_cast<float>(i % 3)));
+            n.back()->transform.SetLocalEulerAngles(Vec3(0, 20.0f * static_cast<float>(i), 0));
+        }
+        engine::Node* grandchild = AddNode("G", n[3]);
+        std::vector<std::string> calls;
+        auto note = [&](std::string what) { return [&calls, what] { calls.push_back(what); }; };
+        const std::vector<Vec3> walk = {Vec3(0, 0, 0), Vec3(2, 0, 1), Vec3(2, 1, 3)};
+        const std::vector<engine::Ref<engine::Node>> points = {n[8], n[9], n[10]};
+        moves->Move(n[0], Vec3(5, 0, 5), 0.4f, true, [&, note] {
+            calls.push_back("m0");
+            moves->Move(n[4], Vec3(-1, 0, 0), 0.3f, false, note("m4b"));  // re-initialises n[4]'s move
+            moves->GoPath(n[6], points, 9, 4, true, true, note("p6"));
+        });
+        moves->Move(n[4], Vec3(1, 1, 1), 2, true, note("m4"));
+        moves->Move(n[3], Vec3(0, 3, 0), 0.5f, false);
+        for (int i : {1, 3, 5, 7, 11})
+            moves->Rotate(n[static_cast<size_t>(i)], engine::math::FromEuler(Vec3(10, 60.0f * static_cast<float>(i), 0)), 0.6f, i % 2 == 1,
+                          note("r" + std::to_string(i)));
+        moves->LocalRotate(grandchild, engine::math::FromEuler(Vec3(0, 0, 90)), 0.7f, true);
+        for (int i : {1, 2, 3, 6, 7, 12})
+            moves->GoPath(n[static_cast<size_t>(i)], points, 3 + static_cast<float>(i), 2, i % 3 == 0, i != 12, note("p" + std::to_string(i)));
+        for (int i : {2, 5, 7, 9, 11, 13, 14, 15})
+            moves->DoRepeativeMove(n[static_cast<size_t>(i)], walk, 0.3f + 0.05f * static_cast<float>(i), {0.4f, 0.9f}, i % 2 == 0, i != 13, 6,
+                                   note("w" + std::to_string(i)));
+        moves->DoRepeativeMove(grandchild, walk, 0.5f, {0.6f, 0.8f}, true, true, 3, note("wg"));
+        moves->MoveLocal(n[15], Vec3(0, 2, 0), 0.9f, true);
+        moves->LocalRotate(n[10], engine::math::FromEuler(Vec3(0, 45, 0)), 0.2f, false);
+        std::vector<uint32_t> poses;
+        for (int f = 0; f < 90; ++f) {
+            Frames(1);
+            for (engine::Node* node : n) {
+                const Vec3 p = node->transform.position();
+                const Quat q = node->transform.localRotation();
+                for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) poses.push_back(std::bit_cast<uint32_t>(v));
+            }
+        }
+        return std::make_pair(poses, calls);
+    };
+    const auto one = play(false);
+    const auto runs = play(true);
+    EXPECT_GT(one.second.size(), 20u);  // the restarts and ends did happen
+    EXPECT_EQ(runs.second, one.second);
+    EXPECT_TRUE(runs.first == one.first) << "poses differ";
 }
 
 class RepeatMoveScriptTest : public IndependedMoveSystemTest {};
