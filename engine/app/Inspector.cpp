@@ -595,7 +595,13 @@ void Inspector::DrawScript(Script& s, int index) {
                 "./play.sh --edit " + home.file + " --run '" + home.PathInFile() + ":" + t.name + "." + c.name + "' --save";
             if (ImGui::SmallButton("copy --edit")) ImGui::SetClipboardText(line.c_str());
             Remember("copy:" + t.name + "." + c.name);
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.c_str());
+            if (ImGui::IsItemHovered()) {
+                ImGui::BeginTooltip();
+                ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x * 0.8f);
+                ImGui::TextUnformatted(line.c_str());
+                ImGui::PopTextWrapPos();
+                ImGui::EndTooltip();
+            }
         } else {
             ImGui::TextColored(kGrey, "command");
         }
