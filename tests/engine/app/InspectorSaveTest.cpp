@@ -201,20 +201,32 @@ TEST_F(InspectorSaveTest, ANodeOfAnInstanceGetsOverridesByPath) {
 }
 
 TEST_F(InspectorSaveTest, WhatCannotBeSavedSaysWhyAndWritesNothing) {
+    enum class Make { ReadOnlyFile, NodeMadeInPlay, ReferenceOutOfTheFile };
     struct Case {
         const char* name;
-        bool readOnly;
+        Make make;
         const char* why;
     };
-    for (const Case& c : {Case{"a read-only file", true, "read-only"}, Case{"a node made in play", false, "comes from no file"}}) {
+    for (const Case& c : {Case{"a read-only file", Make::ReadOnlyFile, "read-only"},
+                          Case{"a node made in play", Make::NodeMadeInPlay, "comes from no file"},
+                          Case{"a reference the file cannot name", Make::ReferenceOutOfTheFile, "levels/story.json cannot name"}}) {
         SCOPED_TRACE(c.name);
+        std::filesystem::permissions(root_ / "levels/story.json", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         engine::Node* n = level->Find("Hand");
-        if (c.readOnly) std::filesystem::permissions(root_ / "levels/story.json", std::filesystem::perms::owner_read);
-        else n = AddNode("Spawned");
-        if (!n->GetScript<SaveProbe>()) n->AddScript<SaveProbe>();
+        if (c.make == Make::ReadOnlyFile) std::filesystem::permissions(root_ / "levels/story.json", std::filesystem::perms::owner_read);
+        if (c.make == Make::NodeMadeInPlay) {
+            n = AddNode("Spawned");
+            n->AddScript<SaveProbe>();
+        }
         const std::string before = File();
         Open(n);
-        Click(Centre("SaveProbe.spinning"));
+        if (c.make == Make::ReferenceOutOfTheFile) {
+            AddNode("Elsewhere");
+            TypeInto("SaveProbe.target", R"({"node": "Elsewhere"})");
+            ASSERT_TRUE(n->GetScript<SaveProbe>()->target);
+        } else {
+            Click(Centre("SaveProbe.spinning"));
+        }
         engine::LogCapture log;
         Click(Centre("save"));
         EXPECT_FALSE(inspector.lastSave().ok);
