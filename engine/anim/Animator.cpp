@@ -182,7 +182,14 @@ void Animator::Update(float dt) {
     }
     if (!fading_) {
         int t = PickTransition();
-        if (t >= 0) StartTransition(bound_->transitions[static_cast<size_t>(t)]);
+        if (t >= 0) {
+            const AnimatorTransition& tr = bound_->transitions[static_cast<size_t>(t)];
+            // A cut leaves the old state's pose where this frame's time puts it (its end key when
+            // its clip is through); a next state that animates less would otherwise keep the
+            // previous frame's pose, short of the end by one frame's worth of play.
+            if (tr.duration <= 0) Sample();
+            StartTransition(tr);
+        }
     }
     if (fading_ && fadeElapsed_ >= fadeDuration_) {
         cur_ = next_;

@@ -29,6 +29,7 @@
 #include "engine/platform/events/EventUploader.h"
 #include "engine/platform/http/CollectorUrl.h"
 #include "engine/platform/http/HttpClient.h"
+#include "engine/platform/log/LogFile.h"
 #include "engine/platform/savedir/SaveDir.h"
 #include "engine/platform/savedir/SaveDirLock.h"
 #include "engine/platform/store/SettingsStore.h"
@@ -120,6 +121,18 @@ int PrintContentErrors(const std::vector<std::string>& lines) {
 
 // A save folder of its own for runs that must never touch the player's progress; removed at
 // the end of the run.
+// The console's level for one run, put back after it (in-process runs in tests share the log).
+class ConsoleLevelScope {
+public:
+    explicit ConsoleLevelScope(LogLevel level) : before_(Log::ConsoleLevel()) { Log::SetConsoleLevel(level); }
+    ~ConsoleLevelScope() { Log::SetConsoleLevel(before_); }
+    ConsoleLevelScope(const ConsoleLevelScope&) = delete;
+    ConsoleLevelScope& operator=(const ConsoleLevelScope&) = delete;
+
+private:
+    LogLevel before_;
+};
+
 class TemporarySave {
 public:
     bool Make() {
@@ -270,10 +283,14 @@ int RunApp(const std::vector<std::string>& args) {
             cl.saveDir = temporarySave.path().string();
         }
         SaveDir::Set(cl.saveDir);
+        // A player's terminal gets warnings and errors; every line goes to log.txt (and the F1 console).
+        ConsoleLevelScope consoleLevel(cl.verbose ? LogLevel::Debug : LogLevel::Warning);
+        LogFileScope logFile;
         if (SaveDirResult dir = SaveDir::Get(); dir.ok()) {
             // Before the store is touched: a second game on the folder would overwrite the first one's progress.
             std::string why;
             if (!SaveDirLock::Process().Acquire(dir.path, why)) return Fail(1, why);
+            if (!logFile.Open(dir.path, why)) Log::Warning("log: " + why + "; the log is kept on the console only");
         }
         SettingsStore::OpenCurrent();
 
@@ -368,9 +385,13 @@ int RunApp(const std::vector<std::string>& args) {
         engine.DeliverQuit();
         SettingsStore& store = SettingsStore::Current();
         const bool saved = store.CommitNow() || !store.HasUnsavedChanges();
-        if (stopSignal != 0)
-            Log::InfoF("stopped by {}; {}", stopSignal == SIGTERM ? "SIGTERM" : "SIGINT",
-                       saved ? "progress is saved" : "progress could not be saved");
+        if (stopSignal != 0) {
+            // A stop that loses progress is a warning, so the terminal shows it beside the failure.
+            const std::string line = fmt::format("stopped by {}; {}", stopSignal == SIGTERM ? "SIGTERM" : "SIGINT",
+                                                 saved ? "progress is saved" : "progress could not be saved");
+            if (saved) Log::Info(line);
+            else Log::Warning(line);
+        }
         if (!saved && code == 0) {
             const std::string where = store.FilePath().empty() ? std::string("a save folder") : store.FilePath().string();
             return Fail(1, fmt::format("{} could not be saved to {}: {}", store.NeverSaved() ? "the progress of this run" : "progress since the last save",

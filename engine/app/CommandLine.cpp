@@ -54,6 +54,7 @@ const char* CommandLine::Usage() {
            "  --levels-only         the bot keeps to the level loop (buys nothing)\n"
            "  --answer right|wrong|random   the bot's answers\n"
            "  --debug CLASS         turn on a class's debug lines (repeatable)\n"
+           "  --verbose             every log line on the terminal (always all in log.txt in the save folder)\n"
            "  --check-content       validate the content tree and exit\n"
            "  --print-schema        write the content format's JSON Schema (draft 7) to standard output\n"
            "  --net-time-url URL    address asked for the network time\n"
@@ -122,6 +123,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             c.level = Number<int>(a, value(), 1);
         } else if (a == "--screenshots") c.screenshotsDir = value();
         else if (a == "--watch" || a == "--reload") c.watch = true;
+        else if (a == "--verbose") c.verbose = true;
         else if (a == "--edit") c.edit = value();
         else if (a == "--format") {
             // The saver's own layout: load and save back, with no command.

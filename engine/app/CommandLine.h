@@ -21,6 +21,7 @@ struct CommandLine {
     bool levelsOnly = false;  // the bot keeps to the level loop (no purchases)
     std::string answer = "right";
     std::vector<std::string> debugClasses;
+    bool verbose = false;  // the terminal shows info and debug lines too, not only warnings and errors
     bool checkContent = false;
     bool printSchema = false;
     std::string netTimeUrl;

@@ -9,9 +9,10 @@ std::vector<LogCapture*>& Captures() {
     static std::vector<LogCapture*> c;
     return c;
 }
-bool g_showDebug = false;
+LogLevel g_consoleLevel = LogLevel::Info;
 int g_console = -1;  // -1: decide from the environment on first use
 Log::Output g_output = nullptr;
+Log::Output g_file = nullptr;
 
 bool ConsoleOn() {
     if (g_console < 0) {
@@ -30,14 +31,18 @@ std::string Log::StripTags(std::string_view text) {
     return out;
 }
 
-void Log::SetShowDebug(bool on) { g_showDebug = on; }
+void Log::SetConsoleLevel(LogLevel lowest) { g_consoleLevel = lowest; }
+LogLevel Log::ConsoleLevel() { return g_consoleLevel; }
 void Log::SetConsole(bool on) { g_console = on ? 1 : 0; }
 void Log::SetOutput(Output out) { g_output = out; }
+Log::Output Log::CurrentOutput() { return g_output; }
+void Log::SetFileOutput(Output out) { g_file = out; }
 
 void Log::Write(LogLevel level, std::string_view text) {
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(text)});
+    if (g_file) g_file(level, text);
     if (!g_output || !ConsoleOn()) return;
-    if (level == LogLevel::Debug && !g_showDebug) return;
+    if (static_cast<int>(level) < static_cast<int>(g_consoleLevel)) return;
     g_output(level, text);
 }
 

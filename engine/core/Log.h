@@ -1,7 +1,8 @@
 #pragma once
 // The engine's log: info, warning and error lines with their level, seen by captures and
-// handed to one output (the platform's console on standard error). Colour tags
-// (<color=#RRGGBB>..</color>, <color=yellow>) stay in the line; the output decides how to show them.
+// handed to two outputs: the console (the platform's, on standard error), which shows the
+// lines from a level up, and a file, which keeps every line. Colour tags
+// (<color=#RRGGBB>..</color>, <color=yellow>) stay in the line; each output decides how to show them.
 #include <fmt/format.h>
 #include <functional>
 #include <string>
@@ -38,13 +39,18 @@ public:
         Error(fmt::format(f, std::forward<A>(a)...));
     }
 
-    // Debug-level lines (haptic pulses and the like) reach the output only when this is on.
-    static void SetShowDebug(bool on);
+    // The console shows lines of this level and above; default Info (a player's run raises it
+    // to Warning and keeps the rest in the file; Debug shows haptic pulses and the like too).
+    static void SetConsoleLevel(LogLevel lowest);
+    static LogLevel ConsoleLevel();
     // The output can be silenced (tests keep it off unless asked; TAPSTORY_QUIET=1 too).
     static void SetConsole(bool on);
     // Where shown lines go; one output at a time, none drops them (captures still see them).
     using Output = void (*)(LogLevel level, std::string_view text);
     static void SetOutput(Output out);
+    static Output CurrentOutput();
+    // Gets every line, whatever the console shows; none by default.
+    static void SetFileOutput(Output out);
 
     // Colour tags: StripTags removes them; WalkTags calls onText(char) for plain text and
     // onTag(colour, true) at an opening tag, onTag({}, false) at a closing one.

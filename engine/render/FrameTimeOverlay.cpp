@@ -69,9 +69,10 @@ void FrameTimeOverlay::Draw(int w, int h) {
         Vec3 p[4] = {{x, y, 0}, {x + rw, y, 0}, {x + rw, y + rh, 0}, {x, y + rh, 0}};
         batch_.Quad(p, solid, c);
     };
-    float top = static_cast<float>(h);
     const float scale = 2;  // pixels per millisecond
     const float extra = lineHeight * static_cast<float>(status.size());
+    // The bottom left corner: the game keeps its buttons (settings, money, bonuses) along the top.
+    const float top = 90 + extra;
     float boxWidth = 250;
     for (auto& l : status) {
         float wl = 10;

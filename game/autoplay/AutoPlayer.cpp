@@ -44,6 +44,7 @@
 #include "game/ui/ButtonOutlook.h"
 #include "game/ui/NodeActivator.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT(AutoPlayer)
 
@@ -139,7 +140,7 @@ bool FingerTapPoint(FingerController& finger, engine::Camera& cam, engine::Vec2&
     for (const engine::Vec3& o : offsets) {
         engine::Vec3 s = cam.WorldToScreenPoint(c + o);
         engine::Vec2 p{s.x, s.y};
-        if (s.z <= 0 || !OnScreen(p)) continue;
+        if (s.z <= 0 || !OnScreen(p) || UIRaycaster::IsRaycastedUIAt(p)) continue;
         auto hit = engine::Physics::Raycast(cam.ScreenPointToRay(p));
         if (hit && hit->node() == &finger.node()) {
             out = p;
@@ -692,23 +693,17 @@ void AutoPlayer::Release() {
 engine::Vec2 AutoPlayer::FreePoint() const {
     auto& e = engine::Engine::Current();
     const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
-    auto* events = engine::PointerEventSystem::Current();
     const engine::Vec2 centre{w * 0.5f, h * 0.5f};
-    if (!events) return centre;
-    // A grid over the screen, nearest the middle first: nothing of the UI there is best; a
-    // graphic that is no button will do.
+    // A grid over the screen, nearest the middle first, to a point with nothing of the UI on it:
+    // a press that starts on a widget is the widget's, and play never sees it.
     std::vector<engine::Vec2> grid;
     for (int i = 1; i < 8; ++i)
         for (int j = 1; j < 12; ++j) grid.push_back({w * static_cast<float>(i) / 8, h * static_cast<float>(j) / 12});
     std::stable_sort(grid.begin(), grid.end(),
                      [&](engine::Vec2 a, engine::Vec2 b) { return glm::length(a - centre) < glm::length(b - centre); });
-    std::optional<engine::Vec2> harmless;
-    for (engine::Vec2 p : grid) {
-        engine::Graphic* top = events->RaycastTop(p);
-        if (!top) return p;
-        if (!harmless && !top->node().GetScriptInParent<engine::Selectable>()) harmless = p;
-    }
-    return harmless.value_or(centre);
+    for (engine::Vec2 p : grid)
+        if (!UIRaycaster::IsRaycastedUIAt(p)) return p;
+    return centre;
 }
 
 void AutoPlayer::Finish(Ending ending, int levelNumber) {

@@ -67,8 +67,10 @@ public:
 
     void AddMoney(double _value);
     bool IsPlaying() const { return gameState == GameState::PlayingAnimation || gameState == GameState::PlayingGame; }
-    float netEffect() const { return static_cast<float>(netUpgradeLevel) * 0.5f + 0.5f; }
-    float moveEffect() const { return static_cast<float>(speedUpgradeLevel) * 0.1f + 1.6f; }
+    float netEffect() const { return NetEffectAt(netUpgradeLevel); }
+    float moveEffect() const { return MoveEffectAt(speedUpgradeLevel); }
+    static float NetEffectAt(int level) { return static_cast<float>(level) * 0.5f + 0.5f; }
+    static float MoveEffectAt(int level) { return static_cast<float>(level) * 0.1f + 1.6f; }
     float earningEffect() const { return static_cast<float>(earningUpgradeLevel + 1) * 30.0f; }
     float GetEarningsValue() const { return static_cast<float>(earningUpgradeLevel + 1) * 30.0f; }
     void AddEarnings();

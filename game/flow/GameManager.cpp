@@ -15,6 +15,7 @@
 #include "game/fx/CameraMover.h"
 #include "game/fx/EffectsManager.h"
 #include "game/fx/LevelCompleteExplosion.h"
+#include "game/services/ShowAds.h"
 #include "game/ui/UIManager.h"
 
 ENGINE_REGISTER_SCRIPT(GameManager)
@@ -147,6 +148,7 @@ void GameManager::StartGame() {
 
 void GameManager::OnClick_LevelTakeReward(bool isX2) {
     DLOG("OnClick_LevelTakeRewardX2");
+    if (isX2 && !RewardedAdvertAvailable()) return;
     if (!cameraTransform)
         if (engine::Camera* cam = engine::Camera::main()) cameraTransform = &cam->node();
     if (engine::Node* cam = cameraTransform.get())
@@ -168,6 +170,14 @@ void GameManager::OnClick_LevelTakeReward(bool isX2) {
     if (LevelCompleteExplosion* fx = LevelCompleteExplosion::Instance()) engine::StartRoutine(*fx, fx->PlayEffects());
 }
 
+bool GameManager::RewardedAdvertAvailable() {
+    // With no advert to show the press shows the notice and changes nothing else: the panel
+    // stays, its plain reward comes at its time, nothing is paid or lost. An advert that was
+    // shown and closed early still costs the tripled reward.
+    ShowAds* ads = ShowAds::Instance();
+    return ads && ads->IsRewardedAvailable("level_reward_x3");
+}
+
 void GameManager::OnEvent_StartNextLevel() {
     DLOG("OnEvent_StartNextLevel");
     WithUI([](UIManager& ui) {
@@ -178,6 +188,7 @@ void GameManager::OnEvent_StartNextLevel() {
 
 void GameManager::OnClick_LevelComplete(bool isX3) {
     DLOG("OnClick_LevelComplete {0}", isX3);
+    if (isX3 && !RewardedAdvertAvailable()) return;
     Haptic(engine::HapticType::Medium);
     if (MainData* d = Data()) d->TryAddLevelReward(isX3);
     WithUI([](UIManager& ui) { ui.HideLevelRewardPanel(true); });

@@ -79,4 +79,6 @@ public:
 private:
     void ShowTapToStart();
     void StartGame();
+    // A rewarded advert can be shown now; when not, the "NO VIDEO AVAILABLE" notice shows.
+    static bool RewardedAdvertAvailable();
 };

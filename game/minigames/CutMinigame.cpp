@@ -4,7 +4,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
+#include "game/rewards/PlayEffects.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(CutMinigame, MinigameBase)
 
@@ -15,6 +17,8 @@ engine::Animator* CutMinigame::Controller() const { return dynamic_cast<engine::
 void CutMinigame::StartMiniGame() {
     if (UIManager* ui = UIManager::Instance()) ui->ShowCutMinigamePanel();
     MinigameBase::StartMiniGame();
+    // After the base: the node is shown there, and with it the controller is found.
+    if (engine::Animator* controller = Controller()) controller->speed *= PlayEffects::ClipSpeed();
 }
 
 void CutMinigame::CompleteMiniGame() {
@@ -33,16 +37,23 @@ void CutMinigame::OnUpdate() {
             SetEnabled(false);
         }
     } else if (isHolding) {
-        if (engine::Input::GetMouseButtonUp(0)) StopHolding();
+        // Held by the player's own press (one that began on the game view) or by an auto tap.
+        if (engine::Input::GetMouseButtonUp(0)) pressed_ = false;
+        else if (UIRaycaster::IsGameViewPressDown()) pressed_ = true;
+        if (!pressed_ && !PlayEffects::AutoTaps()) StopHolding();
+        else if (const float target = PlayEffects::TapFactor(); target != holdSpeed_) StartHolding();
     } else {
-        if (engine::Input::GetMouseButtonDown(0)) StartHolding();
+        if (UIRaycaster::IsGameViewPressDown()) pressed_ = true;
+        if (pressed_ || PlayEffects::AutoTaps()) StartHolding();
     }
 }
 
 void CutMinigame::StartHolding() {
     isHolding = true;
+    // A tap that counts for more cuts faster while held.
+    holdSpeed_ = PlayEffects::TapFactor();
     engine::StopRoutine(lerpCutSpeedCoroutine);
-    lerpCutSpeedCoroutine = engine::StartRoutine(*this, LerpCutSpeed(this, 1));
+    lerpCutSpeedCoroutine = engine::StartRoutine(*this, LerpCutSpeed(this, holdSpeed_));
 }
 
 void CutMinigame::StopHolding() {

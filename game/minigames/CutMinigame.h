@@ -1,7 +1,9 @@
 #pragma once
 // Hold a finger on the screen to cut: while the pointer is down the node's controller float
 // "Speed" (the cut state's speed parameter) eases to 1, when it is lifted it eases to 0. The cut
-// animation writes `t` and calls CompleteMiniGame at its end.
+// animation writes `t` and calls CompleteMiniGame at its end. A press that begins on a widget
+// is the widget's and does not cut. Upgrades and bonuses (PlayEffects) make the clip faster, a
+// hold ease to more than 1, or hold by themselves.
 #include "engine/anim/Animator.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/routines/Routine.h"
@@ -26,4 +28,7 @@ private:
     void StopHolding();
     static engine::Routine LerpCutSpeed(CutMinigame* self, float finishSpeed);
     engine::Animator* Controller() const;
+
+    bool pressed_ = false;    // the player's press that began on the game view is down
+    float holdSpeed_ = 1;     // the "Speed" a hold eases to
 };

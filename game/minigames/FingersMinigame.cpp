@@ -7,10 +7,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/core/Log.h"
 #include "game/flow/Level.h"
+#include "game/fx/ShakeRelay.h"
 #include "game/flow/LevelManager.h"
 #include "game/minigames/FingerController.h"
 #include "game/minigames/HandAnimatorController.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(FingersMinigame, MinigameBase)
 
@@ -30,7 +32,7 @@ void FingersMinigame::StartCatchRaycast() {
 }
 
 void FingersMinigame::OnUpdate() {
-    if (isCatchRaycast && engine::Input::GetMouseButtonDown(0)) CastRay();
+    if (isCatchRaycast && UIRaycaster::IsGameViewPressDown()) CastRay();
 }
 
 void FingersMinigame::CastRay() {
@@ -52,6 +54,10 @@ void FingersMinigame::CastRay() {
     if (finger->IsCorrectFinger()) {
         if (UIManager* ui = UIManager::Instance()) ui->HideFingersMinigamePanel();
         SetEnabled(false);
+    } else if (hand) {
+        // A wrong finger: the scene shakes (the push's shake, through the hand's relay) beside the
+        // wrong-tap sound of the fingers' clip, so a miss is seen as well as heard.
+        if (auto* relay = hand->node().GetScript<ShakeRelay>()) relay->Shake();
     }
 }
 

@@ -2,18 +2,21 @@
 
 #include "engine/content/ScriptType.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include "game/core/CoroutineActions.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/minigames/HandAnimatorController.h"
+#include "game/rewards/PlayEffects.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT_BASE(PushMinigame, MinigameBase)
 
 void PushMinigame::StartMiniGame() {
     if (UIManager* ui = UIManager::Instance()) ui->ShowPushMinigamePanel();
+    startedAt_ = engine::Time::time();
     MinigameBase::StartMiniGame();
 }
 
@@ -23,17 +26,35 @@ void PushMinigame::CompleteMiniGame() {
 }
 
 void PushMinigame::OnUpdate() {
-    if (!engine::Input::GetMouseButtonDown(0)) return;
+    const bool autoTap = PlayEffects::AutoTaps() && engine::Time::time() - startedAt_ >= PlayEffects::AutoTapDelay();
+    if (!autoTap && !UIRaycaster::IsGameViewPressDown()) return;
     if (UIManager* ui = UIManager::Instance()) ui->HidePushMinigamePanel();
     LevelManager* levels = LevelManager::Instance();
     Level* level = levels ? levels->currentLevel.get() : nullptr;
-    if (HandAnimatorController* hand = level ? level->HandAnimator() : nullptr) hand->PlayPushAnimation();
+    HandAnimatorController* hand = level ? level->HandAnimator() : nullptr;
+    if (hand) hand->PlayPushAnimation();
     else engine::Log::Error("PushMinigame: the current level has no handAnimatorController");
     SetEnabled(false);
-    // The scheduler outlives this level; a level destroyed within the delay (a restart) must
-    // not hand over to the next level's sequence.
-    engine::Ref<PushMinigame> self(this);
-    CoroutineActions::ExecuteAction(kCompleteDelay, [self] {
-        if (PushMinigame* push = self.get()) push->CompleteMiniGame();
-    });
+    // Owned by this script, so a level destroyed within the push (a restart) takes it along and
+    // never hands over to the next level's sequence.
+    engine::StartRoutine(*this, Pushing(this, hand ? hand->animator.get() : nullptr));
+}
+
+engine::Routine PushMinigame::Pushing(PushMinigame* self, engine::Animator* handAnimator) {
+    engine::Ref<engine::Animator> hand(handAnimator);
+    const float handSpeed = hand ? hand->speed : 1;
+    const float tappedAt = engine::Time::time();
+    const double due = engine::Time::timeAsDouble() + kCompleteDelay;
+    // Push time gained over the clock by a rate above 1. At rate 1 it stays 0 and the push ends
+    // in the frame a timed wait of kCompleteDelay would.
+    double gained = 0;
+    for (;;) {
+        const float rate = PlayEffects::PushRate(tappedAt);
+        if (hand) hand->speed = handSpeed * rate;
+        if (due - gained <= engine::Time::timeAsDouble() + 1e-7) break;
+        co_await engine::NextFrame{};
+        gained += static_cast<double>(engine::Time::deltaTime()) * static_cast<double>(rate - 1);
+    }
+    if (hand) hand->speed = handSpeed;
+    self->CompleteMiniGame();
 }

@@ -15,6 +15,9 @@ void PooledProps::Describe(engine::TypeBuilder<PooledProps>& t) {
     t.Field("shown", &PooledProps::shown);
     t.Field("interval", &PooledProps::interval);
     t.Field("status", &PooledProps::status);
+    // Counts for the inspector, not set by content.
+    t.Field("made", &PooledProps::made);
+    t.Field("reused", &PooledProps::reused);
     t.Op("Swap", &PooledProps::Swap);
 }
 

@@ -18,7 +18,7 @@ public:
     std::vector<engine::Ref<engine::Node>> spots;  // where props appear, in turn
     int shown = 2;                                 // props out at a time
     float interval = 1.5f;                         // seconds between swaps
-    engine::Ref<engine::Text> status;              // "Props: 3 made, 5 reused"
+    engine::Ref<engine::Text> status;              // optional: "Props: 3 made, 5 reused" (a developer's line)
 
     int made = 0, reused = 0;
 

@@ -1,5 +1,7 @@
 #include "game/rewards/BonusController.h"
 
+#include <algorithm>
+
 #include "engine/content/ScriptType.h"
 #include "engine/core/ResetRegistry.h"
 #include "engine/core/Time.h"
@@ -20,6 +22,11 @@ void BonusController::Describe(engine::TypeBuilder<BonusController>& t) {
 void BonusController::Initialize() {
     DLOG_ENABLED();
     SetEnabled(true);
+}
+
+bool BonusController::IsActive(BonusType type) const {
+    const size_t id = static_cast<size_t>(std::clamp(LocationBonusId, 0, 1000));
+    return id < houses.size() && houses[id].IsBonusActive(type);
 }
 
 void BonusController::ShowRewardAd(AdResult action, const std::string& placeholder) {

@@ -43,8 +43,10 @@ public:
     void SaveState();
     // Deletes both stored keys of every bonus of every house; cached values stay.
     void DeletePP();
-    // Always false: no part of the game gives an active bonus an effect.
+    // Always false: what a bonus does to play is asked per type (IsActive).
     bool IsBoosted() const { return false; }
+    // A bonus of the type is active in the selected house, the one the roulette activates.
+    bool IsActive(BonusType type) const;
 
     static void Describe(engine::TypeBuilder<BonusController>& t);
 

@@ -3,9 +3,9 @@
 #include "engine/content/ScriptType.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/ui/PointerEventSystem.h"
 #include "game/data/MainData.h"
 #include "game/flow/GameManager.h"
+#include "game/ui/UIRaycaster.h"
 
 ENGINE_REGISTER_SCRIPT(ClickBoost)
 
@@ -40,8 +40,7 @@ bool ClickBoost::IsClicked() {
     if (!engine::Input::GetMouseButtonDown(0)) return false;
     MainData* data = MainData::Instance();
     if (!data || !data->IsPlaying()) return false;
-    auto* events = engine::PointerEventSystem::Current();
-    if (events && events->IsPointerOverUI()) return false;
+    if (!UIRaycaster::IsGameViewPressDown()) return false;
     GameManager::Haptic(engine::HapticType::Light);
     return true;
 }
@@ -49,6 +48,7 @@ bool ClickBoost::IsClicked() {
 void ClickBoost::OnUpdate() {
     const float now = engine::Time::time();
     if (IsClicked()) {
+        lastTapTime = now;
         deactivateTime = now + activateDuration;
         Activate();
     }

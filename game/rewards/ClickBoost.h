@@ -16,6 +16,7 @@ public:
     bool isActivated = false;
     float activateDuration = 0.5f;           // seconds the boost stays on after a tap
     float deactivateTime = 0;                // game time at which it ends
+    float lastTapTime = -1;                  // game time of the latest tap that counted
     engine::Ref<engine::Node> activatedCue;  // shown while the boost is on; none: no cue
 
     void Initialize();

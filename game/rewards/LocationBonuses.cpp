@@ -14,3 +14,9 @@ void LocationBonuses::SetVisible(bool value) {
 void LocationBonuses::DeletePP() const {
     for (const auto& b : bonuses) b.DeleteState();
 }
+
+bool LocationBonuses::IsBonusActive(BonusType type) const {
+    for (const auto& b : bonuses)
+        if (b.bonusType == type && b.isActive) return true;
+    return false;
+}

@@ -18,8 +18,8 @@ struct LocationBonuses {
     void SetVisible(bool value);
     void InitHouseId(int id) { houseId = id; }
     void DeletePP() const;
-    // Always false: no part of the game gives an active bonus an effect.
-    bool IsBonusActive(BonusType) const { return false; }
+    // One of its bonuses of the type is active (play reads it through PlayEffects).
+    bool IsBonusActive(BonusType type) const;
 
     static void DescribeStruct(engine::StructBuilder<LocationBonuses>& s) {
         s.Field("mainGO", &LocationBonuses::mainGO);

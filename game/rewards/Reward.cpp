@@ -22,6 +22,10 @@ TimeStamp::Duration Reward::Interval() const {
 }
 
 std::string Reward::EffectText(const BonusDescription& d) {
+    if (TimeGiftPanel* panel = TimeGiftPanel::Instance()) {
+        const size_t k = static_cast<size_t>(d.type);
+        if (k < panel->captions.size()) return panel->captions[k].Text(fmt::format("{0}", d.EffectInt()));
+    }
     const bool seconds = d.type == BonusType::Boost || d.type == BonusType::AutoClick;
     return fmt::format("{0} {1}", d.EffectInt(), seconds ? "sec" : "");
 }

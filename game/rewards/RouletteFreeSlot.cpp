@@ -12,6 +12,7 @@ void RouletteFreeSlot::Describe(engine::TypeBuilder<RouletteFreeSlot>& t) {
     t.Field("bonusGOs", &RouletteFreeSlot::bonusGOs);
     t.Field("descriptionText", &RouletteFreeSlot::descriptionText);
     t.Field("bonusDescription", &RouletteFreeSlot::bonusDescription);
+    t.Field("captions", &RouletteFreeSlot::captions);
     t.Op("Choose", &RouletteFreeSlot::Choose);
 }
 
@@ -34,6 +35,10 @@ std::string RouletteFreeSlot::MoneyText(const BonusDescription& d) {
     return Utility::FormatK(d.GetMoneyRewardValue(), "N0", 1000000, 100000, false, true).value_or("");
 }
 
+std::string RouletteFreeSlot::AmountText(const BonusDescription& d) {
+    return d.type == BonusType::Money ? MoneyText(d) : fmt::format("{0}", d.EffectInt());
+}
+
 void RouletteFreeSlot::SetType(const BonusDescription& d) {
     bonusDescription = d;
     for (auto& go : bonusGOs)
@@ -41,8 +46,10 @@ void RouletteFreeSlot::SetType(const BonusDescription& d) {
     const int k = IndexOf(d.type);
     if (k < 0) return;
     if (k < static_cast<int>(bonusGOs.size()) && bonusGOs[k]) bonusGOs[k]->SetActive(true);
-    if (k < static_cast<int>(descriptionText.size()) && descriptionText[k])
-        descriptionText[k]->text = d.type == BonusType::Money ? MoneyText(d) : fmt::format("{0}", d.EffectInt());
+    if (k < static_cast<int>(descriptionText.size()) && descriptionText[k]) {
+        const std::string amount = AmountText(d);
+        descriptionText[k]->text = k < static_cast<int>(captions.size()) ? captions[k].Text(amount) : amount;
+    }
     Choose();
 }
 
@@ -57,6 +64,13 @@ void RouletteFreeSlot::Choose() {
     for (int i = 0; i < 4; ++i)
         if (*images[i]) (*images[i])->node().SetActive(i == k);
     std::string value;
+    if (k < static_cast<int>(captions.size())) {
+        const std::string amount = AmountText(bonusDescription);
+        if (k < static_cast<int>(descriptionText.size()) && descriptionText[k]) descriptionText[k]->text = captions[k].Text(amount);
+        if (win.rouletteRewardValueText) win.rouletteRewardValueText->text = captions[k].Value(amount);
+        if (win.rouletteRewardUnitText) win.rouletteRewardUnitText->text = captions[k].UnitFor(amount);
+        return;
+    }
     if (bonusDescription.type == BonusType::Money) {
         value = MoneyText(bonusDescription);
         if (k < static_cast<int>(descriptionText.size()) && descriptionText[k]) descriptionText[k]->text = value;

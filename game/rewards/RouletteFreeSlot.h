@@ -1,7 +1,7 @@
 #pragma once
 // One slot of the roulette wheel: four pictures and four amount texts, in the order money,
 // auto tap, boost, free spin; SetType shows the one of its description's kind. Choose fills the
-// win panel with this slot's reward.
+// win panel with this slot's reward. With `captions` set, the amounts carry their units.
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/BonusDescription.h"
+#include "game/rewards/RewardCaption.h"
 
 class RouletteFreeSlot : public engine::Script {
     ENGINE_SCRIPT(RouletteFreeSlot)
@@ -18,6 +19,9 @@ public:
     std::vector<engine::Ref<engine::Node>> bonusGOs;         // money, auto tap, boost, free spin
     std::vector<engine::Ref<engine::Text>> descriptionText;  // same order
     BonusDescription bonusDescription;
+    // Same order; none for a kind: the bare amount on the slot, "sec" or nothing as the win
+    // panel's unit.
+    std::vector<RewardCaption> captions;
 
     void SetType(const BonusDescription& d);
     void Choose();
@@ -25,6 +29,8 @@ public:
     // Index of a kind in the two lists; -1 for Vip (no picture).
     static int IndexOf(BonusType type);
     static std::string MoneyText(const BonusDescription& d);
+    // The amount as the slot shows it, before its caption.
+    static std::string AmountText(const BonusDescription& d);
 
     static void Describe(engine::TypeBuilder<RouletteFreeSlot>& t);
 };

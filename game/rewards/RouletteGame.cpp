@@ -26,6 +26,14 @@ bool NetTimeHeld() {
 void SetNodeActive(const engine::Ref<engine::Button>& b, bool on) {
     if (b) b->node().SetActive(on);
 }
+// A designer's "{0} FREE"; one that is no format shows the count alone rather than nothing.
+std::string CountText(const std::string& format, int count) {
+    try {
+        return fmt::format(fmt::runtime(format), count);
+    } catch (const fmt::format_error&) {
+        return std::to_string(count);
+    }
+}
 }  // namespace
 
 void RouletteGame::FreeSpin::DescribeStruct(engine::StructBuilder<FreeSpin>& s) {
@@ -45,6 +53,10 @@ void RouletteGame::Describe(engine::TypeBuilder<RouletteGame>& t) {
     t.Field("spinButton", &RouletteGame::spinButton);
     t.Field("spinButtonText", &RouletteGame::spinButtonText);
     t.Field("spinLabel", &RouletteGame::spinLabel);
+    t.Field("freeLabel", &RouletteGame::freeLabel);
+    t.Field("freeCountLabel", &RouletteGame::freeCountLabel);
+    t.Field("offlineLabel", &RouletteGame::offlineLabel);
+    t.Field("spinningLabel", &RouletteGame::spinningLabel);
     t.Op("ShowPanel", &RouletteGame::ShowPanel);
     t.Op("Spin", &RouletteGame::Spin);
     t.Op("OnClick_SpinButton", &RouletteGame::OnClick_SpinButton);
@@ -259,16 +271,31 @@ void RouletteGame::AddReward(bool isX2) {
 }
 
 void RouletteGame::UpdateRouletteTimerText() {
-    if (!freeSpin.isActive) return;
-    if (freeSpin.IsReached()) freeSpin.AddFreeSpin();
+    if (freeSpin.isActive && freeSpin.IsReached()) freeSpin.AddFreeSpin();
+    const int held = freeSpin.freeSpins > 0 ? freeSpin.freeSpins : freeSpin.isActive ? 0 : -1;
+    // Worked out only when the count, the state or the second changes, so a frame allocates
+    // nothing between seconds.
+    bool changed = !shownHeld_ || *shownHeld_ != held;
+    shownHeld_ = held;
+    if (held == 0) {
+        const Duration left = freeSpin.GetTimeToReward();
+        if (changed || !shownLeft_ || *shownLeft_ != left) {
+            shownLeft_ = left;
+            shownTimer_ = TimeStamp::DurationText(left);
+            changed = true;
+        }
+    } else {
+        shownLeft_.reset();
+    }
+    if (changed) {
+        if (held > 1) shownBadge_ = CountText(freeCountLabel, held);
+        else if (held == 1) shownBadge_ = freeLabel;
+        else if (held == 0) shownBadge_ = shownTimer_;
+        else shownBadge_ = offlineLabel;
+    }
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->sideBoostButtonPanel.rouletteNextFreeSpinText) return;
-    const Duration left = freeSpin.GetTimeToReward();
-    // Written only when it changes, so a frame allocates nothing between seconds.
-    if (shownLeft_ && *shownLeft_ == left) return;
-    shownLeft_ = left;
-    shownTimer_ = TimeStamp::DurationText(left);
-    ui->sideBoostButtonPanel.rouletteNextFreeSpinText->text = shownTimer_;
+    if (engine::Text* t = ui->sideBoostButtonPanel.rouletteNextFreeSpinText.get(); t->text != shownBadge_) t->text = shownBadge_;
 }
 
 void RouletteGame::UpdateSpinButton() {
@@ -278,13 +305,7 @@ void RouletteGame::UpdateSpinButton() {
     shownInteractable_ = can;
     buttonInit_ = true;
     if (!spinButtonText) return;
-    if (freeSpin.freeSpins > 0) {
-        if (shownButton_ != 1) spinButtonText->text = spinLabel;
-        shownButton_ = 1;
-    } else {
-        // Without free spins the button shows when the next one comes (nothing while dormant).
-        const std::string& t = freeSpin.isActive ? shownTimer_ : std::string();
-        if (shownButton_ != 0 || spinButtonText->text != t) spinButtonText->text = t;
-        shownButton_ = 0;
-    }
+    // Never blank: turning, ready to spin, or when the next spin comes (or why it cannot).
+    const std::string& t = isSpinning ? spinningLabel : freeSpin.freeSpins > 0 ? spinLabel : shownBadge_;
+    if (spinButtonText->text != t) spinButtonText->text = t;
 }

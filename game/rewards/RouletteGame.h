@@ -9,6 +9,8 @@
 // Free spins: the count is stored under "freeSpinsCount"; once network time is held, one spin
 // is added each interval (2 h 5 s by default) while fewer than maxFreeSpins are held, catching
 // up one per frame on spins missed while the game was closed. The spin button spends one.
+// The side badge and the spin button always say what holds: spins to spend, the time to the
+// next one, or that there is no network time to count it.
 //
 // Advert hook: take x2 asks BonusController's rewardAdProvider; none attached, it does nothing.
 #include <climits>
@@ -79,8 +81,15 @@ public:
     std::vector<BonusDescription> bonuses;             // the first six are the slots' rewards
     std::vector<engine::Ref<RouletteFreeSlot>> slots;  // six, in slot order
     engine::Ref<engine::Button> spinButton;            // may be absent
-    engine::Ref<engine::Text> spinButtonText;          // "SPIN", or the countdown without free spins
+    engine::Ref<engine::Text> spinButtonText;          // what the spin button can do now
     std::string spinLabel = "SPIN";
+    // What the side badge and the spin button say. Spins held: freeLabel for one, freeCountLabel
+    // ({0} the count) for more; none held: the time to the next one, or offlineLabel while no
+    // network time runs the timer. The spin button says spinningLabel while the wheel turns.
+    std::string freeLabel = "FREE";
+    std::string freeCountLabel = "{0} FREE";
+    std::string offlineLabel = "OFFLINE";
+    std::string spinningLabel = "GOOD LUCK!";
 
     void Initialize();
 
@@ -109,9 +118,12 @@ private:
     static void ShowRewardAd(std::function<void(bool)> action, const std::string& placeholder);
     static bool IsLevelReached() { return true; }
 
+    // The badge's state as last written: held spins (>0), 0 for the countdown, -1 offline.
+    std::optional<int> shownHeld_;
     std::optional<Duration> shownLeft_;
     std::string shownTimer_;
-    int shownButton_ = -1;  // 1 label, 0 countdown, -1 nothing written yet
+    std::string shownBadge_;
+    std::string shownButtonText_;
     bool shownInteractable_ = false;
     bool buttonInit_ = false;
 };

@@ -29,10 +29,12 @@ void TimeGiftPanel::Describe(engine::TypeBuilder<TimeGiftPanel>& t) {
     t.Field("isDebug", &TimeGiftPanel::isDebug);
     t.Field("debugColor", &TimeGiftPanel::debugColor);
     t.Field("icons", &TimeGiftPanel::icons);
+    t.Field("captions", &TimeGiftPanel::captions);
     t.Field("rewards", &TimeGiftPanel::rewards);
     t.Field("noMoreGiftsGO", &TimeGiftPanel::noMoreGiftsGO);
     t.Field("takeButton", &TimeGiftPanel::takeButton);
     t.Field("takeX2Button", &TimeGiftPanel::takeX2Button);
+    t.Field("offlineLabel", &TimeGiftPanel::offlineLabel);
     t.Op("ShowTakeRewardButtons", &TimeGiftPanel::ShowTakeRewardButtons);
     t.Op("HideTakeRewardButtons", &TimeGiftPanel::HideTakeRewardButtons);
     t.Op("OnClick_GiftButton", &TimeGiftPanel::OnClick_GiftButton);
@@ -44,8 +46,13 @@ void TimeGiftPanel::Initialize() {
     HideTakeRewardButtons();
     isGiftOpened = false;
     if (takeButton) takeButton->SetInteractable(false);
-    if (UIManager* ui = UIManager::Instance())
-        if (auto& n = ui->sideBoostButtonPanel.giftOpenButtonPanel) n->SetActive(false);
+    // Dormant until network time is held: the button stays in view and says why it does nothing.
+    if (UIManager* ui = UIManager::Instance()) {
+        auto& side = ui->sideBoostButtonPanel;
+        if (side.giftOpenButtonPanel) side.giftOpenButtonPanel->SetActive(true);
+        if (side.giftOpenButton) side.giftOpenButton->SetInteractable(false);
+    }
+    SetCounter(offlineLabel);
     SetEnabled(false);
     engine::Ref<TimeGiftPanel> self(this);
     CoroutineActions::WaitForConditionAndDoAction(
@@ -104,8 +111,11 @@ void TimeGiftPanel::StartChain() {
 
 void TimeGiftPanel::ActivateGame() {
     isGameAvailbalbe = true;
-    if (UIManager* ui = UIManager::Instance())
-        if (auto& n = ui->sideBoostButtonPanel.giftOpenButtonPanel) n->SetActive(true);
+    if (UIManager* ui = UIManager::Instance()) {
+        auto& side = ui->sideBoostButtonPanel;
+        if (side.giftOpenButtonPanel) side.giftOpenButtonPanel->SetActive(true);
+        if (side.giftOpenButton) side.giftOpenButton->SetInteractable(true);
+    }
 }
 
 void TimeGiftPanel::SetCounterAvailableIn(const Reward& reward) {

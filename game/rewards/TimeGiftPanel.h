@@ -3,7 +3,8 @@
 // start after local midnight (by the device clock) it resets to gift 0; each gift unlocks its
 // interval after the previous one was taken (network time), and is ready when the device clock
 // reaches that stamp. Once a second the side panel's counter reads the countdown, "READY" or,
-// after the fifth gift, "DONE". The gift panel's take buttons collect a ready gift, once or
+// after the fifth gift, "DONE"; until network time is held the button stays, dormant, reading
+// offlineLabel. The gift panel's take buttons collect a ready gift, once or
 // (for a watched advert, BonusController's provider) twice.
 //
 // Stored: "hours24key" (the next local midnight), "nextTimeGiftKey" (when the current gift
@@ -21,6 +22,7 @@
 #include "game/core/DLog.h"
 #include "game/core/Singleton.h"
 #include "game/rewards/Reward.h"
+#include "game/rewards/RewardCaption.h"
 
 class TimeGiftPanel : public Singleton<TimeGiftPanel> {
     ENGINE_SCRIPT(TimeGiftPanel)
@@ -38,6 +40,8 @@ public:
     bool isDebug = false;  // per instance, set on the scene node
     engine::Color debugColor{0, 0, 0, 0};
     std::vector<engine::Ref<engine::Asset>> icons;  // sprites, by IconEnum
+    // How a gift's amount reads, by BonusType; none for a kind: the amount and "sec" or nothing.
+    std::vector<RewardCaption> captions;
     std::vector<Reward> rewards;
     bool isGiftOpened = false;
     engine::Ref<engine::Node> noMoreGiftsGO;  // may be absent
@@ -45,6 +49,7 @@ public:
     float timeSkip = 0;
     bool isGameAvailbalbe = false;
     bool isRewardButtonsShown = true;
+    std::string offlineLabel = "OFFLINE";  // the side counter while no network time is held
 
     void Initialize();
 

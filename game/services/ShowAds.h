@@ -4,6 +4,8 @@
 // shows "NO VIDEO AVAILABLE" so it is not met with nothing). `--ads test` attaches the test
 // provider. The reward features' own advert hooks (BonusController::rewardAdProvider) go through
 // the same provider. Every request and outcome is an event (sink "ads") with its placement.
+// While an advert is on screen the game is paused as on an app pause (OnAppPause, and game time
+// stands still) until it closes.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +38,11 @@ public:
     // No provider serves interstitials: recorded and logged only.
     void ShowInterstitialAd();
     bool InterstitialAdsIsReady();
+
+    // Whether a rewarded advert can be shown now. When none can, the refusal is recorded and
+    // "NO VIDEO AVAILABLE" shows, so a press that asks first and then changes nothing is never
+    // met with nothing either.
+    bool IsRewardedAvailable(const std::string& placement);
 
     // The reward features' hook: done(true) once when watched, done(false) once when it cannot
     // be shown or was closed; with no provider it never answers.

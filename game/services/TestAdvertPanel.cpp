@@ -39,7 +39,8 @@ void TestAdvertPanel::ShowCountdown() {
 
 void TestAdvertPanel::OnUpdate() {
     if (!running_) return;
-    remaining_ -= engine::Time::deltaTime();
+    // The game stands still under the advert; its countdown runs on the real clock.
+    remaining_ -= engine::Time::unscaledDeltaTime();
     if (remaining_ <= 0) {
         remaining_ = 0;
         Finish(true);

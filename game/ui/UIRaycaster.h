@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -20,4 +21,11 @@ public:
     static bool IsRaycastedUI(const std::string& skip);
     // Over at least one UI element named none of skips (an empty list: any element).
     static bool IsRaycastedUI(const std::vector<std::string>& skips);
+    // Over at least one UI element at a screen point.
+    static bool IsRaycastedUIAt(engine::Vec2 screen);
+
+    // The primary pointer went down in this frame over no UI element: a press of the game view.
+    // A press that starts over a widget is that widget's alone, for as long as it is held, so
+    // everything in play that reads a press asks this instead of the raw pointer.
+    static bool IsGameViewPressDown();
 };

@@ -216,7 +216,7 @@ TEST_F(WindowTest, TapToStartTakesAClickSentThroughTheXServerAndClosingTheWindow
     // --seconds only bounds a run that hangs; the test ends it by closing the window. The X and
     // GL driver libraries leave allocations behind that the leak checker can't name, so leak
     // checking is off for the child; every other sanitizer check stays on.
-    Program p({TAPSTORY_BINARY, "--content", content, "--save-dir", (dir / "save").string(), "--screenshot", end.string(), "--size",
+    Program p({TAPSTORY_BINARY, "--verbose", "--content", content, "--save-dir", (dir / "save").string(), "--screenshot", end.string(), "--size",
                std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "120", "--debug", "GameManager", "--debug", "Window"},
               {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0", "TAPSTORY_QUIET=0"}, dir / "log.txt");
 
@@ -287,7 +287,7 @@ TEST_F(WindowTest, TheShippedGameStartsOnTapToStartAndAClickStartsTheLevel) {
     VirtualDisplay x;
     std::string why;
     ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
-    Program p({TAPSTORY_BINARY, "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
+    Program p({TAPSTORY_BINARY, "--verbose", "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
                std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds", "120", "--debug", "GameManager"},
               {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}, dir / "log.txt");
     VirtualDisplay::WindowInfo w = x.WaitForWindow("Tapstory", 90s);
@@ -330,7 +330,7 @@ TEST_F(WindowTest, TheShippedGameSellsAnUpgradeAndShowsTheBonusOffers) {
     VirtualDisplay x;
     std::string why;
     ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
-    Program p({TAPSTORY_BINARY, "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
+    Program p({TAPSTORY_BINARY, "--verbose", "--content", testing_support::SourcePath("content"), "--save-dir", (dir / "save").string(), "--size",
                std::to_string(kWidth) + "x" + std::to_string(kHeight), "--fixed-dt", "0.25", "--seconds", "600", "--debug", "GameManager"},
               {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}, dir / "log.txt");
     VirtualDisplay::WindowInfo w = x.WaitForWindow("Tapstory", 90s);

@@ -10,7 +10,9 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Text.h"
 #include "game/flow/MiniGamesController.h"
+#include "game/fx/CameraShake.h"
 #include "game/minigames/ChooserMiniGame.h"
 #include "game/minigames/CutMinigame.h"
 #include "game/minigames/FingerController.h"
@@ -126,13 +128,15 @@ protected:
         CheckFingersReachable(fingers, points);
         if (HasFatalFailure()) return;
         EXPECT_TRUE(PanelShown("FingersMinigamePanel"));
+        EXPECT_EQ(FindDeep(*Panel("FingersMinigamePanel"), "TapText")->GetScript<engine::Text>()->text, "TAP THE CORRECT FINGER");
 
-        // One wrong finger first: it plays, the game goes on.
+        // One wrong finger first: it plays and shakes the scene, the game goes on.
         size_t right = 0, wrong = 0;
         for (size_t i = 0; i < 4; ++i) (fingers[i]->IsCorrectFinger() ? right : wrong) = i;
         Tap(points[wrong]);
         EXPECT_TRUE(fingers[wrong]->IsOpened());
         EXPECT_TRUE(game.enabled());
+        EXPECT_TRUE(CameraShake::Instance()->isShaking) << "a wrong finger shakes";
         Frames(70);  // the hand's finger clip has played out
         EXPECT_FALSE(log.Contains("FingersMinigame Completed"));
         Tap(points[right]);
@@ -189,7 +193,10 @@ protected:
                     break;
                 case Game::Tongue:
                     ASSERT_NE(dynamic_cast<TongueMinigame*>(g), nullptr);
+                    Frames(30);
+                    EXPECT_TRUE(PanelShown("TongueMinigamePanel")) << "the scene to watch has its hint";
                     ASSERT_TRUE(RunUntil([&] { return log.Contains("TongueMinigame Completed"); }, 600));
+                    EXPECT_FALSE(PanelShown("TongueMinigamePanel"));
                     break;
                 case Game::Chooser: {
                     auto* c = dynamic_cast<ChooserMiniGame*>(g);

@@ -133,7 +133,7 @@ TEST_F(MarketSceneTest, ExtrasWalkTheStreetsAndPropsComeBackFromThePool) {
     auto* props = N("Props")->GetScript<PooledProps>();
     EXPECT_EQ(props->made, 2);  // the two out at the start: every swap gives one back and takes it again
     EXPECT_GE(props->reused, 2);
-    EXPECT_EQ(Text("MainCanvas/UI/TopBar/PropsLine"), "Props: 2 made, " + std::to_string(props->reused) + " reused");
+    EXPECT_EQ(Text("MainCanvas/UI/TopBar/PropsLine"), "Crates come and go on the stalls") << "the pool's counts are the inspector's";
 }
 
 TEST_F(MarketSceneTest, TwoTappedPointsLightTheirRouteAndASwipeIsLogged) {

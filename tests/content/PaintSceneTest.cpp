@@ -66,7 +66,7 @@ protected:
 TEST_F(PaintSceneTest, AStrokeOnTheMugIsSavedAsAPngWithItsColourInItsPlace) {
     // Pick blue, then draw a short horizontal stroke across the front of the mug.
     Click(*N("MainCanvas/UI/PaintPanel/Colors/BlueButton")->GetScript<engine::Button>());
-    EXPECT_EQ(N("MainCanvas/UI/PaintPanel/Status")->GetScript<engine::Text>()->text, "Brush: BlueButton");
+    EXPECT_EQ(N("MainCanvas/UI/PaintPanel/Status")->GetScript<engine::Text>()->text, "Brush: Blue");
     const engine::Vec3 mug = N("Mug")->transform.position();
     const engine::Vec2 from = OnScreen(mug + engine::Vec3(-0.2f, 0.55f, -0.5f)), to = OnScreen(mug + engine::Vec3(0.2f, 0.55f, -0.5f));
     PressAt(from);

@@ -1,18 +1,29 @@
 // The reward features in the shipped game: the side button opens the upgrades panel, whose
 // buttons sell with three distinct looks and whose close button hides it; house 0's three
 // bonus offers and timers lie clear of every hint and chooser element; a bonus quit with time
-// left is found active after a restart; the tap boost's cue shows while taps come.
+// left is found active after a restart; the tap boost's cue shows while taps come; the wheel's
+// slots carry their pictures and units and read upright as the wheel turns, and its win panel
+// hides the wheel at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "ShippedGame.h"
+#include "engine/app/Headless.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/platform/store/SettingsStore.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "game/data/MainData.h"
 #include "game/data/PrefsStore.h"
 #include "game/rewards/BonusController.h"
 #include "game/rewards/ClickBoost.h"
+#include "game/rewards/RouletteFreeSlot.h"
+#include "game/rewards/RouletteGame.h"
 #include "game/rewards/UpgradeSystem.h"
 #include "game/ui/ButtonOutlook.h"
 #include "game/ui/UIManager.h"
@@ -194,6 +205,60 @@ TEST_F(RewardsContentTest, TheTapBoostCueShowsWhileTapsComeDuringPlay) {
     Seconds(0.7);
     EXPECT_FALSE(boost.isActivated);
     EXPECT_FALSE(boost.activatedCue->activeSelf());
+}
+
+TEST_F(RewardsContentTest, TheWheelsSlotsShowPicturesAndUnitsReadUprightAndTheWinPanelHidesTheWheel) {
+    // Pictures to look at, with TAPSTORY_SCREENS_DIR and an offscreen GL context.
+    const char* shots = std::getenv("TAPSTORY_SCREENS_DIR");
+    std::string why;
+    const bool gl = shots && engine::Headless::Start(&why);
+    auto shot = [&](const char* name) {
+        if (!gl || !engine::RenderSystem::Current()->RenderFrame()) return;
+        std::filesystem::create_directories(shots);
+        engine::Screenshot::Save((std::filesystem::path(shots) / name).string());
+    };
+    eng->SetScreenSize(540, 960);
+    LoadGame();
+    RouletteGame& r = *RouletteGame::Instance();
+    Panel("RouletteWheelPanel")->SetActive(true);
+    r.ShowPanel();
+    Frames(1);
+    // The shipped slots: boost 30 s, auto tap 30 s, 1 free spin, money, boost 60 s, 2 free spins.
+    const char* texts[] = {"30 sec", "30 sec", "x1 spin", "0 coins", "60 sec", "x2 spins"};
+    for (int i = 0; i < 6; ++i) {
+        RouletteFreeSlot& slot = *r.slots[static_cast<size_t>(i)];
+        const int k = RouletteFreeSlot::IndexOf(r.bonuses[static_cast<size_t>(i)].type);
+        EXPECT_EQ(slot.descriptionText[static_cast<size_t>(k)]->text, texts[i]) << "slot " << i;
+        auto* picture = slot.bonusGOs[static_cast<size_t>(k)]->children()[0]->GetScript<engine::Image>();
+        ASSERT_NE(picture, nullptr) << "slot " << i;
+        EXPECT_TRUE(picture->sprite) << "slot " << i << " has a picture";
+    }
+    // Halfway through a turn every slot still reads the right way up.
+    r.Spin();
+    Frames(40);
+    ASSERT_TRUE(r.isSpinning);
+    shot("wheel-spinning.png");
+    for (int i = 0; i < 6; ++i) {
+        engine::Node& slot = r.slots[static_cast<size_t>(i)]->node();
+        EXPECT_NEAR(std::abs(slot.transform.rotation().w), 1.0f, 1e-4f) << "slot " << i << " is turned on screen";
+    }
+    // A stop on the two free spins: the win panel says so, over an opaque backdrop from its first frame.
+    r.rolledValue = 5;
+    r.rotation = RouletteGame::RestAngle(5) + 1;
+    for (int i = 0; i < 120 && r.isSpinning; ++i) Frames(1);
+    ASSERT_FALSE(r.isSpinning);
+    UIManager& ui = *UIManager::Instance();
+    EXPECT_EQ(ui.rouletteWinPanel.rouletteRewardValueText->text, "x2");
+    EXPECT_EQ(ui.rouletteWinPanel.rouletteRewardUnitText->text, "spins");
+    EXPECT_TRUE(ui.rouletteWinPanel.rouletteWinRewardFreeSpin->node().activeSelf());
+    Frames(1);
+    engine::Node* content = Panel("RouletteWinPanel")->Find("Content");
+    EXPECT_EQ(content->GetScript<engine::CanvasGroup>()->alpha, 1.0f) << "the panel does not fade in over the wheel";
+    EXPECT_EQ(content->Find("RouletteBG")->GetScript<engine::Image>()->color.a, 1.0f) << "the backdrop hides the wheel";
+    shot("win-first-frame.png");
+    Frames(150);
+    shot("win-panel.png");
+    if (gl) engine::Headless::Stop();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The rig demo (project scene 3): the designer's authoring commands reproduce the shipped file
 // byte for byte and keep its pairing, a command aimed at the wrong node changes nothing, and the
-// scene plays: the visible puppet follows the hidden one, the pushed arm stays away, the hat is
+// scene plays: the visible puppet follows the hidden one, the pushed arm swings out on its shoulder and eases back, the hat is
 // worn by the guest, the buttons start idle-then-loop pairs; and a picture (TAPSTORY_SCREENS_DIR).
 #include <gtest/gtest.h>
 
@@ -111,18 +111,21 @@ TEST_F(RigSceneTest, TheStoredPairingLoadsAndTheVisiblePuppetFollows) {
     EXPECT_LT(Apart("Rig/Puppet/Visible" + hand, "Rig/Puppet/Invisible" + hand), 0.02f);
 }
 
-TEST_F(RigSceneTest, ThePushedArmStaysAwayUntilItIsReturned) {
+TEST_F(RigSceneTest, ThePushedArmSwingsOutOnItsShoulderAndEasesBack) {
     const std::string visible = std::string("Rig/ArmFollow/Visible/") + kArm, guide = std::string("Rig/ArmFollow/Guide/") + kArm;
-    Frames(10);
-    EXPECT_LT(Apart(visible, guide), 0.02f);
+    const std::string hand = "/ForeArmR/HandR";
+    Frames(60);
+    EXPECT_LT(Apart(visible + hand, guide + hand), 0.1f) << "follows the wave";
+    const engine::Vec3 shoulder = N(visible)->transform.position();
     Press("PushArmButton");
-    const engine::Vec3 pushed = N(visible)->transform.position();
-    Frames(30);
-    EXPECT_GT(Apart(visible, guide), 0.8f);
-    EXPECT_LT(glm::distance(N(visible)->transform.position(), pushed), 1e-4f) << "a distance weight of 0: left in place";
+    Frames(2);
+    EXPECT_GT(Apart(visible + hand, guide + hand), 0.15f) << "swung out";
+    EXPECT_LT(glm::distance(N(visible)->transform.position(), shoulder), 0.02f) << "the arm stays on its shoulder";
+    Frames(150);
+    EXPECT_LT(Apart(visible + hand, guide + hand), 0.1f) << "eased back into the wave";
+    Press("PushArmButton");
     Press("ReturnArmButton");
-    Frames(30);
-    EXPECT_LT(Apart(visible, guide), 0.02f) << "followed again";
+    EXPECT_GT(std::abs(glm::dot(N(visible)->transform.rotation(), N(guide)->transform.rotation())), 0.999f) << "put back at once";
 }
 
 TEST_F(RigSceneTest, TheHatIsWornByTheGuestAndTheButtonsPlayPairs) {

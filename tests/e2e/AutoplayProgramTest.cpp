@@ -93,14 +93,15 @@ TEST_P(AutoplayProgram, ThreeLevelsArePaidAndStoredAndTheNextRunGoesOnAtLevelFou
     EXPECT_EQ(r.out, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1460", "level 3: happy, balance 2180"})) << r.err;
     EXPECT_EQ(Stored(save, "money"), "2180");
     EXPECT_EQ(Stored(save, "currentLevel"), "3");
-    EXPECT_EQ(Count(r.err, "Happy End"), 3);
+    EXPECT_EQ(Count(r.log, "Happy End"), 3) << "the log file keeps the info lines";
+    EXPECT_EQ(Count(r.err, "Happy End"), 0) << "the terminal keeps to warnings and errors: " << r.err;
 
     // The bot's debug switch makes it name the reward panel title it read before tapping.
     ProgramRun next = Autoplay({"--levels", "1", "--answer", "right", "--debug", "AutoPlayer"});
     ASSERT_EQ(next.code, 0) << next.err;
     ASSERT_EQ(next.out.size(), 1u) << next.err;
     EXPECT_EQ(next.out[0].rfind("level 4: happy, balance ", 0), 0u) << next.out[0];
-    EXPECT_NE(next.err.find("reward panel \"LEVEL 4\""), std::string::npos) << next.err;
+    EXPECT_NE(next.log.find("reward panel \"LEVEL 4\""), std::string::npos) << next.log;
     EXPECT_EQ(Stored(save, "currentLevel"), "4");
 }
 
@@ -110,8 +111,8 @@ TEST_P(AutoplayProgram, WrongAnswerLosesAndRestartRebuildsTheSameLevel) {
     ProgramRun r = Autoplay({"--levels", "2", "--answer", "wrong"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, (Lines{"level 1: sad, balance 200", "level 1: sad, balance 200"})) << r.err;
-    EXPECT_EQ(Count(r.err, "Sad End"), 2);
-    EXPECT_FALSE(r.err.find("Happy End") != std::string::npos);
+    EXPECT_EQ(Count(r.log, "Sad End"), 2);
+    EXPECT_FALSE(r.log.find("Happy End") != std::string::npos);
     EXPECT_EQ(Stored(save, "money").value_or("200"), "200");
     EXPECT_EQ(Stored(save, "currentLevel").value_or("0"), "0");
 
@@ -239,12 +240,12 @@ TEST(AutoplayShopping, TheBotBuysTheCheapestUpgradeAfterEachRewardThroughThePane
     EXPECT_EQ(r.out, (Lines{"level 1: happy, balance 800", "level 2: happy, balance 1360", "level 3: happy, balance 1980",
                             "level 4: happy, balance 2660", "level 5: happy, balance 3280"}))
         << r.err;
-    EXPECT_EQ(Count(r.err, "tap open upgrades"), 4) << r.err;
-    EXPECT_EQ(Count(r.err, "tap close upgrades"), 4);
-    EXPECT_EQ(Count(r.err, "tap buy Net for 100"), 1);
-    EXPECT_EQ(Count(r.err, "tap buy Speed for 100"), 1);
-    EXPECT_EQ(Count(r.err, "tap buy Earning for 100"), 1);
-    EXPECT_EQ(Count(r.err, "tap buy Net for 220"), 1);
+    EXPECT_EQ(Count(r.log, "tap open upgrades"), 4) << r.log;
+    EXPECT_EQ(Count(r.log, "tap close upgrades"), 4);
+    EXPECT_EQ(Count(r.log, "tap buy Net for 100"), 1);
+    EXPECT_EQ(Count(r.log, "tap buy Speed for 100"), 1);
+    EXPECT_EQ(Count(r.log, "tap buy Earning for 100"), 1);
+    EXPECT_EQ(Count(r.log, "tap buy Net for 220"), 1);
     EXPECT_EQ(Stored(save, "money"), "3280");
     EXPECT_EQ(Stored(save, "netUpgradeLevel"), "2");
     EXPECT_EQ(Stored(save, "speedUpgradeLevel"), "1");
@@ -252,7 +253,7 @@ TEST(AutoplayShopping, TheBotBuysTheCheapestUpgradeAfterEachRewardThroughThePane
 
     ProgramRun next = run("2", "err2.txt");
     ASSERT_EQ(next.code, 0) << next.err;
-    EXPECT_NE(next.err.find("upgrades panel: LEVEL 3 / LEVEL 2 / LEVEL 2, looks 0 0 0"), std::string::npos) << next.err;
+    EXPECT_NE(next.log.find("upgrades panel: LEVEL 3 / LEVEL 2 / LEVEL 2, looks 0 0 0"), std::string::npos) << next.log;
     std::error_code ec;
     fs::remove_all(base, ec);
 }

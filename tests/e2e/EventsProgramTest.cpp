@@ -140,8 +140,9 @@ TEST_F(EventsProgramTest, EveryEventReachesTheCollectorOnceAndInOrder) {
     auto lines = EventLines(save);
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(collector.AcceptedIds(), IdsOf(lines));
-    EXPECT_NE(r.err.find("events: sending to the collector at 127.0.0.1:" + std::to_string(collector.port())), std::string::npos) << r.err;
+    EXPECT_NE(r.log.find("events: sending to the collector at 127.0.0.1:" + std::to_string(collector.port())), std::string::npos) << r.log;
     EXPECT_EQ(r.err.find("secret-token"), std::string::npos) << r.err;
+    EXPECT_EQ(r.log.find("secret-token"), std::string::npos) << r.log;
 }
 
 // Without the flag the stored setting names the collector; a stored value that is not an http
@@ -164,6 +165,7 @@ TEST_F(EventsProgramTest, TheStoredSettingNamesTheCollectorWhenTheFlagIsAbsent) 
     ASSERT_EQ(bad.code, 0) << bad.err;
     EXPECT_NE(bad.err.find("the setting eventsUrl is not an http or https URL; no collector"), std::string::npos) << bad.err;
     EXPECT_EQ(bad.err.find("pw123"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.log.find("pw123"), std::string::npos) << bad.log;
     EXPECT_FALSE(EventLines(other).empty()) << "the events are still written locally";
 }
 

@@ -188,7 +188,7 @@ TEST_F(HostileRun, TermAndIntEndTheRunCleanly) {
                            std::string("timeout --preserve-status -s ") + sig + " 3");
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.code, 0) << sig << "\n" << r.err;
-        EXPECT_NE(r.err.find(std::string("stopped by SIG") + sig), std::string::npos) << r.err;
+        EXPECT_NE(r.log.find(std::string("stopped by SIG") + sig), std::string::npos) << r.log;
         EXPECT_LT(seconds, 4.5) << sig;
     }
 }

@@ -43,7 +43,9 @@ TEST(NetTimeProgram, HeadlessRunHoldsTheLocalServersTime) {
                               dir);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(asked.load(), 1) << "one GET, nothing else";
-    EXPECT_NE(r.err.find("Global UTC time: 1/1/2024 12:00:00 PM +00:00"), std::string::npos) << r.err;
+    std::ifstream logFile(dir / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Global UTC time: 1/1/2024 12:00:00 PM +00:00"), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }
 

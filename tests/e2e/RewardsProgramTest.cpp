@@ -59,6 +59,9 @@ protected:
         const int status = std::system(cmd.c_str());
         std::ifstream e(errFile);
         err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+        // Info lines (the debug switches' among them) are kept in the run's log file, not on the terminal.
+        std::ifstream l(dir / "log.txt");
+        log.assign(std::istreambuf_iterator<char>(l), std::istreambuf_iterator<char>());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The save as the program left it (or to seed it before a run).
@@ -79,7 +82,7 @@ protected:
     testing_support::HttpTestServer server;
     std::mutex mutex;
     Instant served;
-    std::string err;
+    std::string err, log;
 };
 
 TEST_F(RewardsProgram, AFirstRunStampsTheNextFreeSpinAndATenHoursLaterRunCatchesUpToThree) {
@@ -104,8 +107,8 @@ TEST_F(RewardsProgram, AFirstRunStampsTheNextFreeSpinAndATenHoursLaterRunCatches
         EXPECT_EQ(StampOf(s, "FreeSpin"), stamp + 2 * (2h + 5s)) << "each one interval after the last";
     });
     size_t adds = 0;
-    for (size_t p = err.find("AddFreeSpin"); p != std::string::npos; p = err.find("AddFreeSpin", p + 1)) ++adds;
-    EXPECT_EQ(adds, 2u) << err;
+    for (size_t p = log.find("AddFreeSpin"); p != std::string::npos; p = log.find("AddFreeSpin", p + 1)) ++adds;
+    EXPECT_EQ(adds, 2u) << log;
 }
 
 TEST_F(RewardsProgram, TheGiftChainResetsAfterLocalMidnightAndIsKeptTheSameDay) {
@@ -143,9 +146,9 @@ TEST_F(RewardsProgram, TheBotSpendsItsFreeSpinAndTakesTheLastGift) {
         EXPECT_EQ(s.GetInt("currentGiftId", -1), 5) << "gift 5 taken: the chain is done";
         EXPECT_EQ(s.GetInt("freeSpinsCount", -1), 0) << "the one free spin was spent";
     });
-    EXPECT_NE(err.find("tap spin"), std::string::npos) << err;
-    EXPECT_NE(err.find("tap take the roulette reward"), std::string::npos) << err;
-    EXPECT_NE(err.find("tap take the gift"), std::string::npos) << err;
+    EXPECT_NE(log.find("tap spin"), std::string::npos) << log;
+    EXPECT_NE(log.find("tap take the roulette reward"), std::string::npos) << log;
+    EXPECT_NE(log.find("tap take the gift"), std::string::npos) << log;
 }
 
 TEST_F(RewardsProgram, WithTheServerDownBothStayDormantAndTheLevelsPlayOn) {

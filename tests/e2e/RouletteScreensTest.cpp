@@ -65,7 +65,9 @@ TEST_F(RouletteScreensTest, TheSlotUnderThePointerIsTheOnePaid) {
         ASSERT_FALSE(rg.isSpinning);
         Frames(40);  // the win panel opens
         std::vector<uint8_t> withPanel = Draw(slot == 0 ? "roulette_win_panel" : "");
-        EXPECT_EQ(ui.rouletteWinPanel.rouletteRewardValueText->text,
+        // The panel shows the slot's caption: the amount ("x2", "30") and its unit apart.
+        const std::string unit = ui.rouletteWinPanel.rouletteRewardUnitText->text;
+        EXPECT_EQ(ui.rouletteWinPanel.rouletteRewardValueText->text + (unit.empty() ? "" : " " + unit),
                   rg.slots[slot]->descriptionText[RouletteFreeSlot::IndexOf(rg.bonuses[slot].type)]->text);
         // The wheel without the win panel over it.
         ui.rouletteWinPanel.current->SetActive(false);

@@ -1,5 +1,7 @@
 #pragma once
-// Runs the real program as a subprocess: exit code, standard output by line, standard error.
+// Runs the real program as a subprocess: exit code, standard output by line, standard error,
+// and the run's log file (log.txt in the --save-dir folder, which holds every line; the
+// terminal shows only warnings and errors).
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@ struct ProgramRun {
     int code = -1;  // exit code; 128 + n after signal n
     std::vector<std::string> out;
     std::string err;
+    std::string log;  // empty without --save-dir
 };
 
 // Single quotes around an argument we made ourselves (no quote can be in it: checked).
@@ -50,6 +53,11 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::fi
     for (std::string l; std::getline(lines, l);) r.out.push_back(l);
     std::ifstream e(errFile);
     r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--save-dir") {
+            std::ifstream l(std::filesystem::path(args[i + 1]) / "log.txt");
+            r.log.assign(std::istreambuf_iterator<char>(l), std::istreambuf_iterator<char>());
+        }
     return r;
 }
 

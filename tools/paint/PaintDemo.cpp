@@ -1,5 +1,6 @@
 #include "tools/paint/PaintDemo.h"
 
+#include "engine/ui/Text.h"
 #include "tools/paint/SpritePainter.h"
 
 ENGINE_REGISTER_SCRIPT(PaintDemo)
@@ -24,7 +25,9 @@ void PaintDemo::OnStart() {
             [say] { say(std::string("Saved UserCanvas/") + SpritePainter::kFileName); });
     for (auto& b : m_colorButtons)
         if (b.Value) {
+            // The words the player reads on the button, not the node's name.
             std::string name = b.m_nameOfObject;
+            if (auto labels = b.Value->node().GetScriptsInChildren<engine::Text>(); !labels.empty()) name = labels.front()->text;
             b.onClick().AddListener([say, name] { say("Brush: " + name); });
         }
 }

@@ -6,13 +6,13 @@
 ENGINE_REGISTER_SCRIPT(RigArmPusher)
 
 void RigArmPusher::Describe(engine::TypeBuilder<RigArmPusher>& t) {
-    t.Field("target", &RigArmPusher::target).Field("home", &RigArmPusher::home).Field("offset", &RigArmPusher::offset);
+    t.Field("target", &RigArmPusher::target).Field("home", &RigArmPusher::home).Field("swing", &RigArmPusher::swing);
     t.Op("Push", &RigArmPusher::Push);
     t.Op("Return", &RigArmPusher::Return);
 }
 
 void RigArmPusher::Push() {
-    if (engine::Node* n = target.get()) n->transform.SetPosition(n->transform.position() + offset);
+    if (engine::Node* n = target.get()) n->transform.SetRotation(engine::math::FromEuler(swing) * n->transform.rotation());
 }
 
 void RigArmPusher::Return() {

@@ -1,6 +1,7 @@
 #pragma once
-// Demo helper for the rig scene's buttons: pushes a bone away by an offset, or puts it back
-// where another node is (a bone that follows by a distance weight stays where it is pushed).
+// Demo helper for the rig scene's buttons: swings a bone out about its own joint, or puts it
+// back where another node is. A turn keeps the limb on its joint (a shove by an offset would
+// pull the bone off its parent and stretch the skin between them).
 #include "engine/core/Math.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Script.h"
@@ -10,7 +11,7 @@ class RigArmPusher : public engine::Script {
 public:
     engine::Ref<engine::Node> target;
     engine::Ref<engine::Node> home;
-    engine::Vec3 offset{-0.9f, 0.3f, 0};  // metres, world space
+    engine::Vec3 swing{0, 0, 70};  // degrees, world axes, applied on top of the bone's rotation
 
     void Push();
     void Return();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include "engine/core/Log.h"
 
@@ -11,9 +12,27 @@ namespace {
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 16;
 int MixVolume(float v) { return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f); }
+
+void IgnoreAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its own lines to standard error while SDL probes for a device (nine of them on a
+// machine without a sound card, before our one warning). Its error handler is global to the
+// library, and SDL loads the same copy by the same name, so a quiet handler set here holds for
+// SDL's use too. Without the library (another driver) there is nothing to quiet.
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&IgnoreAlsaLine);
+}
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (why) *why = std::string("no audio driver (") + SDL_GetError() + ")";
         return nullptr;

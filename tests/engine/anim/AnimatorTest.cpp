@@ -68,6 +68,21 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
     EXPECT_EQ(a->GetCurrentStateName(), "Idle");
 }
 
+// A clip that hands over at its end to a state animating other properties leaves its end pose,
+// at any speed: a sped-up hand push must not stop a frame short of where its clip ends.
+TEST_F(AnimatorTest, AClipLeftAtItsExitTimeLeavesItsEndPoseAtAnySpeed) {
+    for (float speed : {1.0f, 7.0f}) {
+        Animator* a = AddAnimated("controllers/panel.json");
+        a->speed = speed;
+        a->SetTrigger("Finger_1");
+        Frames(40);
+        EXPECT_EQ(a->GetCurrentStateName(), "Idle") << speed;
+        EXPECT_NEAR(arm->transform.localEulerAngles().z, 90.0f, 1e-3) << "speed " << speed;
+        engine::Destroy(rig);
+        Frames(1);
+    }
+}
+
 TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionCanUseIt) {
     Animator* a = AddAnimated("controllers/panel.json");
     a->SetBool("IsShow", true);

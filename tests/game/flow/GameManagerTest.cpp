@@ -144,15 +144,18 @@ TEST_F(GameManagerTest, WrongAnswerOpensTheLosePanelAndRestartRebuildsTheSameLev
     EXPECT_EQ(StoredLevel(), 0);
 }
 
-TEST_F(GameManagerTest, TripledRewardAdvancesTheLevelButPaysNothingWithoutAnAdvert) {
+TEST_F(GameManagerTest, TripledRewardWithoutAnAdvertChangesNothing) {
     Launch();
     Frames(1);
     PlayLevel(true);
     GM().OnClick_LevelTakeReward(true);
     EXPECT_DOUBLE_EQ(Data().money, 200);
+    EXPECT_EQ(Data().currentLevel, 0);
+    EXPECT_TRUE(ShowAds::Instance()->successCallback.empty()) << "nothing was asked of the gateway";
+    EXPECT_EQ(CurrentLevel()->node().name(), "Level0(Clone)");
+    GM().OnClick_LevelTakeReward(false);  // the plain reward is still there to take
+    EXPECT_DOUBLE_EQ(Data().money, 800);
     EXPECT_EQ(Data().currentLevel, 1);
-    EXPECT_EQ(ShowAds::Instance()->successCallback.size(), 1u);
-    EXPECT_EQ(CurrentLevel()->node().name(), "Level1(Clone)");
 }
 
 // An advert network that answers when told, long after the press, as a real one does.

@@ -51,7 +51,10 @@ protected:
     Bonus& HouseBonus(int b) { return BonusController::Instance()->houses[0].bonuses[b]; }
     engine::Node& TakeNode() { return ui->rouletteWinPanel.rouletteTakeRewardButton->node(); }
     engine::Node& TakeX2Node() { return ui->rouletteWinPanel.rouletteTakeX2RewardButton->node(); }
+    // The side badge: spins held, else the time to the next one, else "OFFLINE".
     std::string TimerText() { return ui->sideBoostButtonPanel.rouletteNextFreeSpinText->text; }
+    // The time to the next free spin, whatever the badge shows.
+    std::string Countdown() { return TimeStamp::DurationText(rg().freeSpin.GetTimeToReward()); }
     // Frames until the running spin has ended (at most 30 s).
     int SpinToEnd() {
         int frames = 0;
@@ -200,7 +203,7 @@ TEST_F(RouletteGameTest, AMoneySlotShowsZeroAndPaysNothing) {
     EXPECT_FALSE(HouseBonus(1).isActive);
 }
 
-TEST_F(RouletteGameTest, TheSpinButtonSpendsAFreeSpinAndShowsTheCountdownWithoutOne) {
+TEST_F(RouletteGameTest, TheSpinButtonSpendsAFreeSpinSaysSoWhileTurningAndShowsTheCountdownWithoutOne) {
     RouletteGame& r = Start();
     Frames(1);
     ASSERT_EQ(r.freeSpin.freeSpins, 1) << "a first run holds one";
@@ -212,12 +215,15 @@ TEST_F(RouletteGameTest, TheSpinButtonSpendsAFreeSpinAndShowsTheCountdownWithout
     EXPECT_EQ(r.freeSpin.freeSpins, 0);
     EXPECT_EQ(CacheUtil::Get("freeSpinsCount", -1), 0);
     EXPECT_FALSE(spin.interactable);
-    EXPECT_EQ(r.spinButtonText->text, TimerText());
-    EXPECT_EQ(r.spinButtonText->text.substr(0, 3), "02:");
+    EXPECT_EQ(r.spinButtonText->text, "GOOD LUCK!");
     const float angle = r.rotation;
     Click(spin);  // refused: none held
     EXPECT_LT(r.rotation, angle);
     EXPECT_EQ(r.freeSpin.freeSpins, 0);
+    SpinToEnd();
+    Frames(1);
+    EXPECT_EQ(r.spinButtonText->text, TimerText());
+    EXPECT_EQ(r.spinButtonText->text.substr(0, 3), "02:");
 }
 
 TEST_F(RouletteGameTest, AFirstRunCountsDownFromTheIntervalAndAddsASpinAtTheStamp) {
@@ -228,16 +234,18 @@ TEST_F(RouletteGameTest, AFirstRunCountsDownFromTheIntervalAndAddsASpinAtTheStam
     EXPECT_EQ(r.freeSpin.freeSpins, 1);
     const Instant stamp = Stamp("FreeSpin");
     EXPECT_EQ(stamp, Utc(2024, 3, 10, 14, 0, 5));
-    EXPECT_EQ(TimerText(), "02:00:05");
+    EXPECT_EQ(TimerText(), "FREE") << "a spin is held: the badge says so, not when the next comes";
+    EXPECT_EQ(Countdown(), "02:00:05");
     FrameAfter(1s);
-    EXPECT_EQ(TimerText(), "02:00:04");
+    EXPECT_EQ(Countdown(), "02:00:04");
     FrameAfter(2h + 3s);
-    EXPECT_EQ(TimerText(), "00:00:01");
+    EXPECT_EQ(Countdown(), "00:00:01");
     FrameAfter(1s);
     EXPECT_EQ(r.freeSpin.freeSpins, 2);
     EXPECT_EQ(CacheUtil::Get("freeSpinsCount", -1), 2);
     EXPECT_EQ(Stamp("FreeSpin"), stamp + 2h + 5s) << "one interval after the old stamp";
-    EXPECT_EQ(TimerText(), "02:00:05");
+    EXPECT_EQ(Countdown(), "02:00:05");
+    EXPECT_EQ(TimerText(), "2 FREE");
     EXPECT_EQ(log.Count("AddFreeSpin"), 1);
 }
 
@@ -260,7 +268,8 @@ TEST_F(RouletteGameTest, TenHoursClosedCatchUpOneSpinPerFrameToTheMaximum) {
     }
     ASSERT_EQ(counts.size(), 4u) << "network time never came";
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 3})) << "from the frame after network time came: one per frame, up to three";
-    EXPECT_EQ(TimerText(), "00:00:00") << "at the maximum no time is left";
+    EXPECT_EQ(Countdown(), "00:00:00") << "at the maximum no time is left";
+    EXPECT_EQ(TimerText(), "3 FREE");
     EXPECT_EQ(CacheUtil::Get("freeSpinsCount", -1), 3);
     EXPECT_EQ(Stamp("FreeSpin"), Utc(2024, 3, 10, 18, 0, 15)) << "two intervals later; still in the past";
 }
@@ -280,7 +289,7 @@ TEST_F(RouletteGameTest, AFreeSpinRewardAboveTheMaximumStaysAndTheTimerAddsNone)
     FrameAfter(10h);
     Frames(3);
     EXPECT_EQ(r.freeSpin.freeSpins, 4) << "no timer spin while four are held";
-    EXPECT_EQ(TimerText(), "00:00:00");
+    EXPECT_EQ(TimerText(), "4 FREE");
     EXPECT_EQ(log.Count("AddFreeSpin"), 0);
 }
 
@@ -305,7 +314,7 @@ TEST_F(RouletteGameTest, AFreeSpinStampFarInTheFutureStartsTheTimerAgainFromNow)
     Start();
     Frames(1);
     EXPECT_EQ(Stamp("FreeSpin"), Utc(2024, 3, 10, 14, 0, 5));
-    EXPECT_EQ(TimerText(), "02:00:05");
+    EXPECT_EQ(Countdown(), "02:00:05");
     EXPECT_EQ(log.Count("\"FreeSpin\" lies"), 1) << log.Dump();
 }
 
@@ -317,17 +326,17 @@ TEST_F(RouletteGameTest, AStoredCountAboveNinetyNineReadsAsNinetyNine) {
     log.Clear();
 }
 
-TEST_F(RouletteGameTest, WithoutNetworkTimeTheTimerStaysDormantAndTheWheelStillSpins) {
+TEST_F(RouletteGameTest, WithoutNetworkTimeTheTimerStaysDormantTheWheelStillSpinsAndTheBadgeSaysOffline) {
     RouletteGame& r = Start(false);
     Frames(5);
     EXPECT_FALSE(r.freeSpin.isActive);
-    EXPECT_EQ(TimerText(), ui->sideBoostButtonPanel.rouletteNextFreeSpinText->text);
-    const std::string before = TimerText();
+    EXPECT_EQ(TimerText(), "FREE");
     Click(*r.spinButton);
     EXPECT_TRUE(r.isSpinning);
     SpinToEnd();
-    EXPECT_EQ(TimerText(), before) << "the text is never written";
-    EXPECT_EQ(r.spinButtonText->text, "") << "no countdown to show";
+    Frames(1);
+    EXPECT_EQ(TimerText(), "OFFLINE");
+    EXPECT_EQ(r.spinButtonText->text, "OFFLINE") << "never a blank button";
     EXPECT_FALSE(PrefsStore::HasKey("FreeSpin"));
 }
 

@@ -242,11 +242,13 @@ TEST_F(TimeGiftPanelTest, AStoredIndexBelowZeroReadsAsGiftZero) {
     EXPECT_TRUE(g.rewards[0].activeGO->activeSelf());
 }
 
-TEST_F(TimeGiftPanelTest, WithoutNetworkTimeTheFeatureStaysHiddenAndInert) {
+TEST_F(TimeGiftPanelTest, WithoutNetworkTimeTheFeatureStaysInertAndItsButtonSaysOffline) {
     TimeGiftPanel& g = Start(false);
     Frames(120);
     EXPECT_FALSE(g.enabled());
-    EXPECT_FALSE(ui->sideBoostButtonPanel.giftOpenButtonPanel->activeSelf());
+    EXPECT_TRUE(ui->sideBoostButtonPanel.giftOpenButtonPanel->activeSelf());
+    EXPECT_FALSE(ui->sideBoostButtonPanel.giftOpenButton->interactable);
+    EXPECT_EQ(Counter(), "OFFLINE");
     EXPECT_FALSE(PrefsStore::HasKey("hours24key"));
     EXPECT_FALSE(PrefsStore::HasKey("nextTimeGiftKey"));
 }

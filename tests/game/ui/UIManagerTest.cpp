@@ -137,13 +137,13 @@ TEST_F(UIManagerTest, TheGameStartsWithAPanelMissingAListedNode) {
     EXPECT_EQ(MainData::Instance()->gameState, MainData::GameState::PlayingAnimation);
 }
 
-TEST_F(UIManagerTest, TripledRewardBeforeTheDelayStillShowsThePlainButtonLater) {
+TEST_F(UIManagerTest, TripledRewardWithoutAnAdvertBeforeTheDelayStillShowsThePlainButtonLater) {
     Start();
     auto& reward = ui->levelRewardPanel;
     ui->ShowLevelRewardPanel(3);
     Seconds(1);
     Click(*reward.levelRewardX3Button);
-    EXPECT_EQ(ScaleX(reward.current->GetChild(0)), 0.0f);
+    EXPECT_NE(ScaleX(reward.current->GetChild(0)), 0.0f) << "no advert to show: the panel stays";
     Seconds(2.5);
     EXPECT_TRUE(reward.levelRewardButton->node().activeSelf()) << "the panel's root stayed active";
     ui->ShowLevelRewardPanel(3);
