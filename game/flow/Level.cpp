@@ -28,6 +28,12 @@ void Level::Describe(engine::TypeBuilder<Level>& t) {
 
 HandAnimatorController* Level::HandAnimator() const { return handAnimatorController.get(); }
 
+// The start view frames the figures; the player's hand sits at its right edge, half in view, so
+// it waits off until play begins.
+void Level::OnCreate() {
+    if (HandAnimatorController* hand = HandAnimator()) hand->node().SetActive(false);
+}
+
 void Level::OnStart() {
     if (CameraMover* mover = CameraMover::Instance()) mover->SetAndMoveToTarget(startCameraTransform.get(), false, 2.5f);
 }
@@ -37,6 +43,7 @@ void Level::StartLevel() {
     const int levelNumber = (data ? data->currentLevel : 0) + 1;
     AnalyticsEvents::OnLevelStart(levelNumber);
     if (SocialEvents* social = SocialEvents::Instance()) social->OnLevelStart(levelNumber);
+    if (HandAnimatorController* hand = HandAnimator()) hand->node().SetActive(true);
     if (!miniGamesController) {
         engine::Log::Error("Level " + node().name() + " has no miniGamesController");
         return;

@@ -24,9 +24,10 @@ public:
     bool IsHappyEnd() const { return isHappyEnd_; }
     void SetIsHappyEnd(bool value) { isHappyEnd_ = value; }
 
+    void OnCreate() override;
     void OnStart() override;
 
-    // Reports the start (1-based level number) and starts the first mini-game.
+    // Reports the start (1-based level number), brings the hand in and starts the first mini-game.
     void StartLevel();
     void StartNextMiniGame();
     // Clears Instance when it names this level, then destroys the level's node (end of frame).

@@ -16,6 +16,7 @@ ENGINE_REGISTER_SCRIPT_BASE(PushMinigame, MinigameBase)
 
 void PushMinigame::StartMiniGame() {
     if (UIManager* ui = UIManager::Instance()) ui->ShowPushMinigamePanel();
+    hintShown_ = true;
     startedAt_ = engine::Time::time();
     MinigameBase::StartMiniGame();
 }
@@ -25,10 +26,18 @@ void PushMinigame::CompleteMiniGame() {
     MinigameBase::CompleteMiniGame();
 }
 
+void PushMinigame::HideHint() {
+    if (!hintShown_) return;
+    hintShown_ = false;
+    if (UIManager* ui = UIManager::Instance()) ui->HidePushMinigamePanel();
+}
+
+// A level rebuilt mid-push must not leave the hint up.
+void PushMinigame::OnDestroy() { HideHint(); }
+
 void PushMinigame::OnUpdate() {
     const bool autoTap = PlayEffects::AutoTaps() && engine::Time::time() - startedAt_ >= PlayEffects::AutoTapDelay();
     if (!autoTap && !UIRaycaster::IsGameViewPressDown()) return;
-    if (UIManager* ui = UIManager::Instance()) ui->HidePushMinigamePanel();
     LevelManager* levels = LevelManager::Instance();
     Level* level = levels ? levels->currentLevel.get() : nullptr;
     HandAnimatorController* hand = level ? level->HandAnimator() : nullptr;
@@ -56,5 +65,8 @@ engine::Routine PushMinigame::Pushing(PushMinigame* self, engine::Animator* hand
         gained += static_cast<double>(engine::Time::deltaTime()) * static_cast<double>(rate - 1);
     }
     if (hand) hand->speed = handSpeed;
+    // The hint stays up through the push, since further taps speed it; the tap boost's cue
+    // shows beside it rather than in its place.
+    self->HideHint();
     self->CompleteMiniGame();
 }

@@ -71,7 +71,9 @@ protected:
         ASSERT_NE(level(), nullptr);
         ASSERT_EQ(level()->node().name(), std::string(Case().name) + "(Clone)");
         ASSERT_TRUE(L("Idle")->activeSelf());
+        EXPECT_FALSE(L("Hand")->activeSelf()) << "the start view would cut the hand at its edge";
         TapToStart();
+        EXPECT_TRUE(L("Hand")->activeSelf());
     }
 
     MinigameBase* Current() const {

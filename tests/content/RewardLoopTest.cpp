@@ -362,19 +362,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  90}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RewardLoopTest, TapsThatKeepComingPushFaster) {
+// The tap boost's cue lights up beside the push hint, which stays until the push is through.
+TEST_F(RewardLoopTest, TapsThatKeepComingPushFasterUnderTheHintAndTheCue) {
     LoadGame();
     StartToCut();
     PushMinigame* push = BotToPush();
     ASSERT_NE(push, nullptr);
     Tap(kFreePoint);
+    auto rect = [](engine::Node& n) { return n.GetScript<engine::RectTransform>()->screenRect(); };
+    engine::Node& cue = *ClickBoost::Instance()->activatedCue;
+    engine::Node& hint = *FindDeep(*Panel("PushMinigamePanel"), "HintPill");
     // A tap every 0.3 s keeps the tap boost on from the second tap (0.3 s in) onwards.
     const int frames = FramesToPushEnd(*push, [&](int f) {
                            if (f % 18 == 0) engine::Input::InjectPointerDown(kFreePoint);
                            if (f % 18 == 1) engine::Input::InjectPointerUp(kFreePoint);
+                           if (f == 40) {
+                               EXPECT_TRUE(cue.activeInHierarchy());
+                               EXPECT_TRUE(PanelShown("PushMinigamePanel"));
+                               const engine::Rect a = rect(*FindDeep(cue, "TapBoostBadge")), b = rect(hint);
+                               EXPECT_TRUE(a.y + a.height <= b.y || b.y + b.height <= a.y) << "the cue sits clear of the hint";
+                           }
                        }) +
                        1;
     EXPECT_NEAR(frames, 18 + (90 - 18) / 1.5, 3);
+    Frames(30);
+    EXPECT_FALSE(PanelShown("PushMinigamePanel"));
 }
 
 }  // namespace

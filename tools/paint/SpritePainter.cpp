@@ -198,7 +198,8 @@ engine::Routine SpritePainter::SaveTextureToFile(engine::Texture* texture) {
             fs::remove(tmp, ec);
             fail(ec.message());
         } else {
-            engine::Log::Info(std::string("<color=orange>Saved Successfully!</color>") + folder + kFileName);
+            // The message ends its line; the file's place follows on the next.
+            engine::Log::Info(std::string("<color=orange>Saved Successfully!</color>\n") + folder + kFileName);
         }
     }
     co_await engine::NextFrame{};

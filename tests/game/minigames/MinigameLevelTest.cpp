@@ -230,13 +230,14 @@ TEST_F(MinigameLevel, PushDoubleTapGivesOnePushAndOneCompletionAfterOneAndAHalfS
 
     Tap(kFreePoint);
     Tap(kFreePoint);
-    EXPECT_FALSE(PanelShown("PushMinigamePanel"));
+    EXPECT_TRUE(PanelShown("PushMinigamePanel")) << "the hint stays while the push runs";
     EXPECT_EQ(hand->GetCurrentStateName(), "Push");
     // 1.5 s after the first tap's press frame (4 frames ago), although the push clip is 2.5 s.
     Frames(84);
     EXPECT_FALSE(log.Contains("PushMinigame Completed"));
     Frames(4);
     EXPECT_EQ(log.Count("PushMinigame Completed"), 1);
+    EXPECT_FALSE(PanelShown("PushMinigamePanel"));
     EXPECT_EQ(hand->GetCurrentStateName(), "Push");
     EXPECT_TRUE(Mini<TongueMinigame>("Tongue")->isActiveAndEnabled());
     // A second trigger would replay the push once the first one ended (at 2.5 s).

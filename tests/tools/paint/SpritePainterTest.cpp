@@ -280,7 +280,7 @@ TEST_F(SpritePainterTest, TheSavedFileHasThePaintedColourAtThePaintedPlace) {
     const auto file = saveDir / "UserCanvas" / "CanvasTexture.png";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(saveDir / "UserCanvas" / "CanvasTexture.png.saving"));
-    EXPECT_TRUE(Logged("<color=orange>Saved Successfully!</color>" + (saveDir / "UserCanvas" / "").string() + "CanvasTexture.png"));
+    EXPECT_TRUE(Logged("<color=orange>Saved Successfully!</color>\n" + (saveDir / "UserCanvas" / "").string() + "CanvasTexture.png"));
     std::string why;
     auto png = engine::Texture::FromFile(file.string(), &why);
     ASSERT_TRUE(png) << why;
