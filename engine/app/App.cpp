@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -327,21 +330,44 @@ int RunApp(const std::vector<std::string>& args) {
         }
 
         for (auto& f : hooks.onConfigured) f(engine, cl);
-        try {
-            SceneLoader::InstallProject();
-            int first = 0;
-            if (!cl.scene.empty()) {
-                std::string why;
-                first = FindProjectScene(cl.scene, why);
-                if (first < 0) return Fail(2, why);
-            }
-            {
-                // What this run will play is loaded with its scene: a part of it that fails ends
-                // the start now, rather than leaving the game waiting for a level it cannot build.
+        // The first scene and what this run will play with it: an exit code when it cannot be
+        // played. A part of it that fails ends the start now, rather than leaving the game
+        // waiting for a level it cannot build.
+        auto loadContent = [&]() -> std::optional<int> {
+            try {
+                SceneLoader::InstallProject();
+                int first = 0;
+                if (!cl.scene.empty()) {
+                    std::string why;
+                    first = FindProjectScene(cl.scene, why);
+                    if (first < 0) return Fail(2, why);
+                }
                 FailedEntries failed;
                 engine.LoadScene(first);
                 if (!failed.lines().empty()) return PrintContentErrors(OnePerProblem(failed.lines()));
-            }
+            } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
+            return std::nullopt;
+        };
+        std::optional<int> notPlayable;
+#ifndef __EMSCRIPTEN__
+        if (!cl.headless && hooks.windowRunner && hooks.windowPreparer) {
+            // The window and its GL context are made while the content loads on a helper
+            // thread: neither needs the other, and nothing else touches the engine meanwhile.
+            std::exception_ptr error;
+            std::thread loader([&] {
+                try {
+                    notPlayable = loadContent();
+                } catch (...) { error = std::current_exception(); }
+            });
+            hooks.windowPreparer(cl);
+            loader.join();
+            if ((error || notPlayable) && hooks.windowDiscarder) hooks.windowDiscarder();
+            if (error) std::rethrow_exception(error);
+        } else
+#endif
+            notPlayable = loadContent();
+        if (notPlayable) return *notPlayable;
+        try {
             for (auto& f : hooks.onStarted) f(engine, cl);
         } catch (const ContentError& e) { return PrintContentErrors(e.lines()); }
 

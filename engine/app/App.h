@@ -25,6 +25,10 @@ struct AppHooks {
     std::vector<std::function<bool()>> isDone;
     // A windowed runner; returns the exit code. Absent: the shell runs headless.
     std::function<int(Engine&, const CommandLine&, const std::function<bool()>& shouldStop)> windowRunner;
+    // Opens the runner's window while the first scene loads; the runner then uses it. The
+    // discarder closes it when the runner will not run (the content failed).
+    std::function<void(const CommandLine&)> windowPreparer;
+    std::function<void()> windowDiscarder;
     // Offscreen rendering for headless runs; returns false when no picture can be made.
     std::function<bool(Engine&, const CommandLine&)> headlessRenderer;
     std::function<bool(const std::string& file)> screenshot;

@@ -42,8 +42,57 @@ double MsSinceLoad() { return std::chrono::duration<double, std::milli>(std::chr
 
 [[maybe_unused]] const bool registered = [] {
     AppHooks::Get().windowRunner = &Window::Run;
+    AppHooks::Get().windowPreparer = &Window::Prepare;
+    AppHooks::Get().windowDiscarder = &Window::Discard;
     return true;
 }();
+
+// The display, window and GL context, or why there are none (then SDL is shut again).
+struct Opened {
+    bool tried = false;
+    SDL_Window* win = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::string failure;
+    double readyMs = 0;  // since the program's load
+};
+Opened g_prepared;
+
+Opened Open(const CommandLine& cl) {
+    Opened o;
+    o.tried = true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        o.failure = std::string("no display (") + SDL_GetError() + ")";
+        return o;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches, not twice
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn offscreen, then copied in
+    // Hidden until the game is there to show: a start that fails on its content shows nothing.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (cl.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    o.win = SDL_CreateWindow("Tapstory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl.width, cl.height, flags);
+    if (!o.win) {
+        o.failure = std::string("cannot open a window (") + SDL_GetError() + ")";
+        SDL_Quit();
+        return o;
+    }
+    o.gl = SDL_GL_CreateContext(o.win);
+    if (!o.gl) {
+        o.failure = std::string("no OpenGL 3.3 context in a window (") + SDL_GetError() + ")";
+        SDL_DestroyWindow(o.win);
+        o.win = nullptr;
+        SDL_Quit();
+        return o;
+    }
+    SDL_GL_MakeCurrent(o.win, o.gl);
+    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    o.readyMs = MsSinceLoad();
+    return o;
+}
 
 // The headless loop for when no window can be had: one line says why and whether pictures
 // (the screenshot) still come. Ends after 10 s of game time when nothing else says when to
@@ -115,44 +164,40 @@ std::string ScreenshotName() {
 }
 }  // namespace
 
+void Window::Prepare(const CommandLine& cl) {
+    if (!g_prepared.tried) g_prepared = Open(cl);
+}
+
+void Window::Discard() {
+    if (g_prepared.gl) SDL_GL_DeleteContext(g_prepared.gl);
+    if (g_prepared.win) {
+        SDL_DestroyWindow(g_prepared.win);
+        SDL_Quit();
+    }
+    g_prepared = {};
+}
+
 int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        return RunHeadlessInstead(engine, cl, shouldStop, std::string("no display (") + SDL_GetError() + ")");
-    }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches, not twice
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn offscreen, then copied in
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (cl.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win = SDL_CreateWindow("Tapstory", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl.width, cl.height, flags);
-    if (!win) {
-        std::string reason = std::string("cannot open a window (") + SDL_GetError() + ")";
-        SDL_Quit();
-        return RunHeadlessInstead(engine, cl, shouldStop, reason);
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(win);
-    if (!gl) {
-        std::string reason = std::string("no OpenGL 3.3 context in a window (") + SDL_GetError() + ")";
-        SDL_DestroyWindow(win);
-        SDL_Quit();
-        return RunHeadlessInstead(engine, cl, shouldStop, reason);
-    }
-    SDL_GL_MakeCurrent(win, gl);
-    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    const Opened opened = g_prepared.tried ? g_prepared : Open(cl);
+    g_prepared = {};
+    if (!opened.failure.empty()) return RunHeadlessInstead(engine, cl, shouldStop, opened.failure);
+    SDL_Window* win = opened.win;
+    SDL_GLContext gl = opened.gl;
+    SDL_ShowWindow(win);
     GlDevice::Attach("window");
-    const double contextMs = MsSinceLoad();
+    const double contextMs = opened.readyMs;
     bool firstShown = false;
 
     Rumble rumble;
     rumble.Open();
     // Sound only with a window: headless runs and tests keep the silent recording backend.
-    std::string noAudio;
-    if (auto mixer = MixerAudioBackend::Open(&noAudio)) Audio::SetBackend(std::move(mixer));
-    else Log::Warning("audio: " + noAudio + "; the game plays silently");
+    // Opened once the first frame is up: finding the sound device can take longer than the
+    // frame, and music that started meanwhile moves over to it.
+    auto openAudio = [] {
+        std::string noAudio;
+        if (auto mixer = MixerAudioBackend::Open(&noAudio)) Audio::SetBackend(std::move(mixer));
+        else Log::Warning("audio: " + noAudio + "; the game plays silently");
+    };
 
     int ww = 0, wh = 0, dw = 0, dh = 0;
     auto refreshSize = [&] {
@@ -326,9 +371,12 @@ int Window::Run(Engine& engine, const CommandLine& cl, const std::function<bool(
         SDL_GL_SwapWindow(win);
         if (auto sleep = pacer.Wait(std::chrono::steady_clock::now()); sleep > std::chrono::steady_clock::duration::zero())
             std::this_thread::sleep_for(sleep);
-        if (g_debug && !firstShown)
-            Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(),
-                       contextMs);
+        if (!firstShown) {
+            if (g_debug)
+                Log::InfoF("Window: first frame shown {:.0f} ms after start (window and GL context ready at {:.0f} ms)", MsSinceLoad(),
+                           contextMs);
+            openAudio();
+        }
         firstShown = true;
     }
     if (renderer) renderer->drawFilter = nullptr;

@@ -14,6 +14,11 @@ struct CommandLine;
 
 class Window {
 public:
+    // Opens the display, the window (hidden) and its GL context, so that the caller can load
+    // the game meanwhile; Run then shows and uses them. A failure is kept for Run to report.
+    static void Prepare(const CommandLine& cl);
+    // Closes what Prepare opened, when Run will not be called.
+    static void Discard();
     static int Run(Engine& engine, const CommandLine& cl, const std::function<bool()>& shouldStop);
 };
 

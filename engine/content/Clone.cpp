@@ -30,8 +30,21 @@ std::unique_ptr<Node> CloneNodes(const Node& src, CloneMap& map, std::vector<std
     return n;
 }
 
+void Count(const Node& n, size_t& objects) {
+    objects += 1 + n.scripts().size();
+    for (auto& c : n.children()) Count(*c, objects);
+}
+
+// Room in the map for every node and script of the tree, so that it never rehashes mid-copy.
+void Reserve(const Node& original, CloneMap& map) {
+    size_t objects = 0;
+    Count(original, objects);
+    map.reserve(objects);
+}
+
 std::unique_ptr<Node> CopyTree(const Node& original) {
     CloneMap map;
+    Reserve(original, map);
     std::vector<std::pair<Script*, const Script*>> scripts;
     std::unique_ptr<Node> copy = CloneNodes(original, map, scripts);
     for (auto& [dst, src] : scripts)
@@ -50,6 +63,7 @@ std::unique_ptr<Node> NodeTemplate::MakeCopy() const { return root_ ? CopyTree(*
 
 Node* Engine::Instantiate(const Node& original, Node* parent) {
     CloneMap map;
+    Reserve(original, map);
     std::vector<std::pair<Script*, const Script*>> scripts;
     std::unique_ptr<Node> copy = CloneNodes(original, map, scripts);
     for (auto& [dst, src] : scripts)
@@ -62,6 +76,7 @@ Node* Engine::Instantiate(const Node& original, Node* parent) {
 
 Node* Engine::Instantiate(const Node& original, Vec3 position, Quat rotation, Node* parent) {
     CloneMap map;
+    Reserve(original, map);
     std::vector<std::pair<Script*, const Script*>> scripts;
     std::unique_ptr<Node> copy = CloneNodes(original, map, scripts);
     for (auto& [dst, src] : scripts)

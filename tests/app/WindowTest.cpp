@@ -390,4 +390,25 @@ TEST_F(WindowTest, TheShippedGameSellsAnUpgradeAndShowsTheBonusOffers) {
     EXPECT_EQ(*code, 0) << p.log();
 }
 
+// Content that cannot be played ends the start with its error, though the window was being
+// made while it loaded: exit code 2, the reason, and no window was shown.
+TEST_F(WindowTest, ContentThatFailsEndsTheStartWithItsReasonAndShowsNoWindow) {
+    if (VirtualDisplay::XvfbPath().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    VirtualDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(kWidth, kHeight, &why)) << why;
+    const fs::path broken = dir / "content";
+    fs::copy(content, broken, fs::copy_options::recursive);
+    nlohmann::json bad = scene;
+    bad["roots"][0]["scripts"] = nlohmann::json::array({{{"type", "NoSuchScript"}}});
+    std::ofstream(broken / "scenes" / "main.json") << bad.dump(2);
+    Program p({TAPSTORY_BINARY, "--content", broken.string(), "--save-dir", (dir / "save").string(), "--seconds", "30"},
+              {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}, dir / "log.txt");
+    EXPECT_EQ(x.WaitForWindow("Tapstory", 3s).id, 0u) << p.log();
+    std::optional<int> code = p.WaitExit(60s);
+    ASSERT_TRUE(code) << p.log();
+    EXPECT_EQ(*code, 2) << p.log();
+    EXPECT_NE(p.log().find("NoSuchScript"), std::string::npos) << p.log();
+}
+
 }  // namespace
