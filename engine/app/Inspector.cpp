@@ -3,6 +3,10 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +14,8 @@
 #include "engine/content/ContentFieldError.h"
 #include "engine/content/FieldTraits.h"
 #include "engine/content/LoadContext.h"
+#include "engine/content/NodeOrigin.h"
+#include "engine/content/NodeTemplate.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -26,19 +32,56 @@ namespace {
 
 const ImVec4 kRed(1.0f, 0.35f, 0.3f, 1), kYellow(1.0f, 0.85f, 0.3f, 1), kGrey(0.6f, 0.6f, 0.6f, 1);
 
-// Paths as the content writes them: from the scene root down.
-class LiveSaveContext : public SaveContext {
+// References as the selected node's file writes them ("Level3/Hand/Fingers"); a node of another
+// file or made in play by its path in the running scene. The last node asked for is kept, so a
+// reference field can show what it points to.
+class DisplayContext : public SaveContext {
 public:
-    std::string PathOf(const Node& n) override { return n.Path(); }
+    explicit DisplayContext(const NodeOrigin& home) : home_(home) {}
+    std::string PathOf(const Node& n) override {
+        last = &n;
+        if (n.isTemplate()) return {};  // a template's root: written as its asset
+        NodeOrigin o = NodeOrigin::Of(n);
+        if (o.fromFile() && o.file == home_.file && (o.fileRoot == home_.fileRoot || !o.isTemplate)) return o.PathInFile();
+        return n.Path();
+    }
+    const Node* last = nullptr;
+
+private:
+    const NodeOrigin& home_;
 };
 
-// Field edits typed as JSON resolve node paths among the loaded scenes.
+// The running node that a file's node became: "levels/level3.json" and "Level3/Hand". A copy
+// under `prefer` (the selected node's level) wins over other copies of the same file.
+Node* FindFromFile(Engine& engine, const std::string& file, const std::string& path, const Node* prefer) {
+    Node* found = nullptr;
+    for (Scene* s : engine.loadedScenes())
+        for (auto& r : s->roots())
+            r->Walk([&](Node& n) {
+                if (n.sourceFile != file || (found && found->IsChildOf(prefer))) return;
+                NodeOrigin o = NodeOrigin::Of(n);
+                size_t slash = path.find('/');
+                if (path.substr(0, slash) != o.rootName) return;
+                Node* at = slash == std::string::npos ? &n : n.Find(path.substr(slash + 1));
+                if (at && (!found || at->IsChildOf(prefer))) found = at;
+            });
+    return found;
+}
+
+// Field edits typed as JSON resolve node paths in the selected node's file first, then among the
+// loaded scenes; typed as "file: path", in the copy of that file.
 class LiveLoadContext : public LoadContext {
 public:
-    explicit LiveLoadContext(Engine& e) : engine_(e) {}
+    LiveLoadContext(Engine& e, const NodeOrigin& home, std::string labelFile = {}) : engine_(e), home_(home), labelFile_(std::move(labelFile)) {}
     Node* ResolveNode(const std::string& path) override {
+        if (!labelFile_.empty()) {
+            if (Node* n = FindFromFile(engine_, labelFile_, path, home_.fileRoot)) return n;
+            throw ContentFieldError("no node " + labelFile_ + ": " + path + " is running");
+        }
         size_t slash = path.find('/');
         std::string first = path.substr(0, slash);
+        if (home_.fromFile() && first == home_.rootName)
+            if (Node* n = slash == std::string::npos ? const_cast<Node*>(home_.fileRoot) : home_.fileRoot->Find(path.substr(slash + 1))) return n;
         for (Scene* s : engine_.loadedScenes())
             for (auto& r : s->roots())
                 if (r->name() == first) {
@@ -52,9 +95,47 @@ public:
 
 private:
     Engine& engine_;
+    const NodeOrigin& home_;
+    std::string labelFile_;
     std::vector<std::string> nested_;
     std::string name_ = "inspector";
 };
+
+// A reference for people: "levels/level3.json: Level3/Hand/Fingers (Animator)", an asset by its
+// path, "none".
+std::string RefLabel(const Json& value, const Node* target) {
+    if (value.is_null()) return "none";
+    if (value.is_object() && value.contains("asset") && value["asset"].is_string()) return value["asset"].get<std::string>();
+    if (!target) return value.dump();
+    NodeOrigin o = NodeOrigin::Of(*target);
+    std::string label = o.Label(*target);
+    if (value.is_object() && value.contains("script") && value["script"].is_string()) label += " (" + value["script"].get<std::string>() + ")";
+    return label;
+}
+
+// The reference a designer typed: JSON as the content writes it, "none", an asset's path, or
+// "file: path" with an optional " (Script)". `file` is set for the last form.
+Json ParseRefText(const std::string& text, std::string& file) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    if (t.empty() || t == "none" || t == "null") return nullptr;
+    if (t.front() == '{') return Json::parse(t);
+    size_t colon = t.find(": ");
+    if (colon == std::string::npos) return Json{{"asset", t}};
+    file = t.substr(0, colon);
+    std::string path = t.substr(colon + 2);
+    Json j;
+    if (path.size() > 2 && path.back() == ')') {
+        size_t open = path.rfind(" (");
+        if (open != std::string::npos) {
+            j["script"] = path.substr(open + 2, path.size() - open - 3);
+            path = path.substr(0, open);
+        }
+    }
+    j["node"] = path;
+    return j;
+}
 
 }  // namespace
 
@@ -75,6 +156,23 @@ void Inspector::SetOpen(bool open) {
 void Inspector::Select(Node* n) {
     selected_ = n;
     reveal_ = n;
+    selectedFile_.clear();
+}
+
+void Inspector::Reselect(Engine& engine) {
+    if (Node* n = selected_.get()) {
+        NodeOrigin o = NodeOrigin::Of(*n);
+        selectedFile_ = o.file;
+        selectedPath_ = o.PathInFile();
+        return;
+    }
+    // A reload (or a level made again) replaced the selection: the same node of the same file.
+    if (selectedFile_.empty() || Node::hierarchyStamp() == reselectStamp_) return;
+    reselectStamp_ = Node::hierarchyStamp();
+    if (Node* n = FindFromFile(engine, selectedFile_, selectedPath_, nullptr)) {
+        selected_ = n;
+        reveal_ = n;
+    }
 }
 
 void Inspector::CollectLog() {
@@ -101,6 +199,7 @@ void Inspector::Remember(const std::string& key) {
 void Inspector::Draw(Engine& engine) {
     CollectLog();
     widgets_.clear();
+    std::erase_if(edits_, [](const Tracked& t) { return !t.node; });
     if (!open_) {
         if (!badge_.empty()) DrawBadge();
         return;
@@ -154,6 +253,7 @@ void Inspector::DrawBadge() {
 }
 
 void Inspector::DrawScene(Engine& engine) {
+    Reselect(engine);
     const float treeWidth = ImGui::GetContentRegionAvail().x * 0.42f;
     ImGui::BeginChild("tree", ImVec2(treeWidth, 0), true);
     Scene* kept = nullptr;
@@ -182,7 +282,10 @@ void Inspector::DrawScene(Engine& engine) {
 void Inspector::DrawTree(Node& n) {
     ImGui::PushID(&n);
     bool active = n.activeSelf();
-    if (ImGui::Checkbox("##active", &active)) n.SetActive(active);
+    if (ImGui::Checkbox("##active", &active)) {
+        n.SetActive(active);
+        Track(n, EditSaver::Edit::What::Active);
+    }
     ImGui::SameLine();
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_OpenOnDoubleClick | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (n.childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
@@ -204,17 +307,142 @@ void Inspector::DrawTree(Node& n) {
     ImGui::PopID();
 }
 
+void Inspector::Track(Node& n, EditSaver::Edit::What what, Script* script, const std::string& field) {
+    for (auto& t : edits_)
+        if (t.node.get() == &n && t.what == what && t.script.get() == script && t.field == field) return;
+    edits_.push_back({Ref<Node>(&n), what, Ref<Script>(script), field});
+}
+
+std::vector<EditSaver::Edit> Inspector::EditsOf(const Node& n) const {
+    std::vector<EditSaver::Edit> out;
+    for (auto& t : edits_)
+        if (t.node.get() == &n && (t.what != EditSaver::Edit::What::Field || t.script)) out.push_back({t.what, t.script.get(), t.field});
+    return out;
+}
+
+EditSaver::Result Inspector::SaveSelected() {
+    Node* n = selected_.get();
+    if (!n) {
+        lastSave_ = {};
+        lastSave_.message = "cannot save: no node is selected";
+        Log::Error(lastSave_.message);
+        return lastSave_;
+    }
+    lastSave_ = EditSaver::Save(*n, EditsOf(*n));
+    lastSaveNode_ = n;
+    if (lastSave_.ok)
+        std::erase_if(edits_, [&](const Tracked& t) { return !t.node || t.node.get() == n; });
+    return lastSave_;
+}
+
+void Inspector::DrawSaveBar(Node& n) {
+    const NodeOrigin o = NodeOrigin::Of(n);
+    if (o.fromFile()) {
+        ImGui::TextColored(kGrey, "from");
+        ImGui::SameLine();
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextUnformatted(o.Label(n).c_str());
+        ImGui::PopTextWrapPos();
+    } else {
+        ImGui::TextColored(kGrey, "made in play: from no file");
+    }
+    const size_t count = EditsOf(n).size();
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.35f, 0.6f, 1));
+    bool save = ImGui::Button("Save to file");
+    ImGui::PopStyleColor();
+    Remember("save");
+    ImGui::SameLine();
+    ImGui::TextColored(kGrey, "%zu %s edited", count, count == 1 ? "value" : "values");
+    if (save) SaveSelected();
+    if (lastSaveNode_.get() == &n && !lastSave_.message.empty()) {
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextColored(lastSave_.ok ? ImVec4(0.45f, 0.9f, 0.45f, 1) : kRed, "%s", lastSave_.message.c_str());
+        ImGui::PopTextWrapPos();
+    }
+}
+
+namespace {
+// A table row: the name in the left column, wrapped when longer than it, the editor in the right.
+void NameCell(const std::string& name) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    // Lines no wider than the column, broken between the words of the camelCase name where it
+    // can; a word wider than the column breaks where ImGui wraps it.
+    const float width = ImGui::GetContentRegionAvail().x;
+    std::vector<std::string> words;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool upper = std::isupper(static_cast<unsigned char>(name[i]));
+        if (words.empty() || (upper && i > 0 && !std::isupper(static_cast<unsigned char>(name[i - 1])))) words.emplace_back();
+        words.back() += name[i];
+    }
+    ImGui::BeginGroup();
+    ImGui::PushTextWrapPos(0);
+    std::string line;
+    for (auto& w : words) {
+        if (!line.empty() && ImGui::CalcTextSize((line + w).c_str()).x > width) {
+            ImGui::TextUnformatted(line.c_str());
+            line.clear();
+        }
+        line += w;
+    }
+    ImGui::TextUnformatted(line.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+}
+
+void ValueCell() {
+    ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(-FLT_MIN);
+}
+
+// The name column as wide as the longest name, up to 45% of the panel; longer names wrap.
+bool BeginFields(const char* id, const std::vector<std::string>& names) {
+    float widest = 0;
+    for (auto& n : names) widest = std::max(widest, ImGui::CalcTextSize(n.c_str()).x);
+    const float width = std::min(widest + 8, ImGui::GetContentRegionAvail().x * 0.45f);
+    if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return false;
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed, width);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+    return true;
+}
+}  // namespace
+
 void Inspector::DrawSelected(Engine& engine, Node& n) {
     ImGui::TextUnformatted(n.Path().c_str());
+    DrawSaveBar(n);
+    ImGui::Separator();
     bool active = n.activeSelf();
-    if (ImGui::Checkbox("active", &active)) n.SetActive(active);
+    if (ImGui::Checkbox("active", &active)) {
+        n.SetActive(active);
+        Track(n, EditSaver::Edit::What::Active);
+    }
     ImGui::SameLine();
     ImGui::TextColored(kGrey, "tag %s, layer %d", n.tag().c_str(), n.layer);
     Vec3 p = n.transform.localPosition(), e = n.transform.localEulerAngles(), s = n.transform.localScale();
-    if (ImGui::DragFloat3("position", &p.x, 0.01f)) n.transform.SetLocalPosition(p);
-    Remember("transform.position");
-    if (ImGui::DragFloat3("rotation", &e.x, 0.5f)) n.transform.SetLocalEulerAngles(e);
-    if (ImGui::DragFloat3("scale", &s.x, 0.01f)) n.transform.SetLocalScale(s);
+    if (BeginFields("transform", {"position", "rotation", "scale"})) {
+        NameCell("position");
+        ValueCell();
+        if (ImGui::DragFloat3("##position", &p.x, 0.01f)) {
+            n.transform.SetLocalPosition(p);
+            Track(n, EditSaver::Edit::What::Position);
+        }
+        Remember("transform.position");
+        NameCell("rotation");
+        ValueCell();
+        if (ImGui::DragFloat3("##rotation", &e.x, 0.5f)) {
+            n.transform.SetLocalEulerAngles(e);
+            Track(n, EditSaver::Edit::What::Rotation);
+        }
+        Remember("transform.rotation");
+        NameCell("scale");
+        ValueCell();
+        if (ImGui::DragFloat3("##scale", &s.x, 0.01f)) {
+            n.transform.SetLocalScale(s);
+            Track(n, EditSaver::Edit::What::Scale);
+        }
+        Remember("transform.scale");
+        ImGui::EndTable();
+    }
     (void)engine;
     int i = 0;
     std::vector<Ref<Script>> scripts;
@@ -225,6 +453,7 @@ void Inspector::DrawSelected(Engine& engine, Node& n) {
 
 void Inspector::DrawScript(Script& s, int index) {
     const TypeInfo& t = s.Type();
+    Node& node = s.node();
     ImGui::PushID(index);
     ImGui::Separator();
     bool enabled = s.enabled();
@@ -234,66 +463,99 @@ void Inspector::DrawScript(Script& s, int index) {
         ImGui::PopID();
         return;
     }
-    LiveSaveContext save;
-    for (const FieldDesc& f : t.fields) {
-        ImGui::PushID(f.name.c_str());
-        void* a = f.address ? f.address(s) : nullptr;
-        const char* label = f.name.c_str();
-        bool simple = a != nullptr;
-        bool edited = false;
-        switch (f.kind) {
-            case FieldKind::Bool:
-                if (a) edited = ImGui::Checkbox(label, static_cast<bool*>(a));
-                break;
-            case FieldKind::Int:
-                if (a) edited = ImGui::DragInt(label, static_cast<int*>(a));
-                break;
-            case FieldKind::Float:
-                if (a) edited = ImGui::DragFloat(label, static_cast<float*>(a), 0.01f);
-                break;
-            case FieldKind::Double:
-                if (a) edited = ImGui::InputDouble(label, static_cast<double*>(a));
-                break;
-            case FieldKind::String:
-                if (a) edited = ImGui::InputText(label, static_cast<std::string*>(a));
-                break;
-            case FieldKind::Vec2:
-                if (a) edited = ImGui::DragFloat2(label, static_cast<float*>(a), 0.01f);
-                break;
-            case FieldKind::Vec3:
-                if (a) edited = ImGui::DragFloat3(label, static_cast<float*>(a), 0.01f);
-                break;
-            case FieldKind::Vec4:
-                if (a) edited = ImGui::DragFloat4(label, static_cast<float*>(a), 0.01f);
-                break;
-            case FieldKind::Color:
-                if (a) edited = ImGui::ColorEdit4(label, static_cast<float*>(a), ImGuiColorEditFlags_Float);
-                break;
-            default:
-                simple = false;
-                break;
-        }
-        if (!simple) {
-            // Everything else as its content form: references as paths, lists and records as
-            // JSON; an edit is taken with Enter and loaded like content.
-            std::string key = t.name + "." + f.name;
-            Json value;
-            try {
-                value = f.save(s, save);
-            } catch (const std::exception& ex) { value = std::string("<") + ex.what() + ">"; }
-            // ImGui keeps its own copy of the text while the field is being edited.
-            std::string text = value.dump();
-            if (ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
-                try {
-                    LiveLoadContext ctx(Engine::Current());
-                    f.load(s, Json::parse(text), ctx);
-                    edited = true;
-                } catch (const std::exception& ex) { Log::Error(key + ": " + ex.what()); }
+    const NodeOrigin home = NodeOrigin::Of(node);
+    std::vector<std::string> names;
+    for (const FieldDesc& f : t.fields) names.push_back(f.name);
+    if (!t.fields.empty() && BeginFields("fields", names)) {
+        for (const FieldDesc& f : t.fields) {
+            ImGui::PushID(f.name.c_str());
+            NameCell(f.name);
+            Remember("name:" + t.name + "." + f.name);
+            ValueCell();
+            void* a = f.address ? f.address(s) : nullptr;
+            const char* label = "##value";
+            bool simple = a != nullptr;
+            bool edited = false;
+            switch (f.kind) {
+                case FieldKind::Bool:
+                    if (a) edited = ImGui::Checkbox(label, static_cast<bool*>(a));
+                    break;
+                case FieldKind::Int:
+                    if (a) edited = ImGui::DragInt(label, static_cast<int*>(a));
+                    break;
+                case FieldKind::Float:
+                    if (a) edited = ImGui::DragFloat(label, static_cast<float*>(a), 0.01f);
+                    break;
+                case FieldKind::Double:
+                    if (a) edited = ImGui::InputDouble(label, static_cast<double*>(a));
+                    break;
+                case FieldKind::String:
+                    if (a) edited = ImGui::InputText(label, static_cast<std::string*>(a));
+                    break;
+                case FieldKind::Vec2:
+                    if (a) edited = ImGui::DragFloat2(label, static_cast<float*>(a), 0.01f);
+                    break;
+                case FieldKind::Vec3:
+                    if (a) edited = ImGui::DragFloat3(label, static_cast<float*>(a), 0.01f);
+                    break;
+                case FieldKind::Vec4:
+                    if (a) edited = ImGui::DragFloat4(label, static_cast<float*>(a), 0.01f);
+                    break;
+                case FieldKind::Color:
+                    if (a) edited = ImGui::ColorEdit4(label, static_cast<float*>(a), ImGuiColorEditFlags_Float);
+                    break;
+                default:
+                    simple = false;
+                    break;
             }
+            if (!simple) {
+                // Everything else as its content form: a reference as the file and path it points
+                // to, lists and records as JSON; an edit is taken with Enter and loaded like content.
+                std::string key = t.name + "." + f.name;
+                const bool reference = f.kind == FieldKind::NodeRef || f.kind == FieldKind::ScriptRef;
+                DisplayContext display(home);
+                Json value;
+                try {
+                    value = f.save(s, display);
+                } catch (const std::exception& ex) { value = std::string("<") + ex.what() + ">"; }
+                // ImGui keeps its own copy of the text while the field is being edited.
+                std::string text = reference ? RefLabel(value, display.last) : value.dump();
+                bool typed = false;
+                if (reference && editingRef_ != key) {
+                    // Shown whole, wrapped; a click turns it into a text box.
+                    ImGui::PushTextWrapPos(0);
+                    ImGui::TextUnformatted(text.c_str());
+                    ImGui::PopTextWrapPos();
+                    if (ImGui::IsItemClicked()) {
+                        editingRef_ = key;
+                        focusRef_ = true;
+                    }
+                } else {
+                    if (reference && focusRef_) {
+                        ImGui::SetKeyboardFocusHere();
+                        focusRef_ = false;
+                    }
+                    typed = ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue | (reference ? ImGuiInputTextFlags_AutoSelectAll : 0));
+                    if (reference && (typed || ImGui::IsItemDeactivated())) editingRef_.clear();
+                }
+                if (typed) {
+                    try {
+                        std::string file;
+                        Json parsed = reference ? ParseRefText(text, file) : Json::parse(text);
+                        LiveLoadContext ctx(Engine::Current(), home, file);
+                        f.load(s, parsed, ctx);
+                        edited = true;
+                    } catch (const std::exception& ex) { Log::Error(key + ": " + ex.what()); }
+                }
+            }
+            if (edited) {
+                s.OnFieldsEdited();
+                Track(node, EditSaver::Edit::What::Field, &s, f.name);
+            }
+            Remember(t.name + "." + f.name);
+            ImGui::PopID();
         }
-        if (edited) s.OnFieldsEdited();
-        Remember(t.name + "." + f.name);
-        ImGui::PopID();
+        ImGui::EndTable();
     }
     // Operations that content binds, then the authoring commands.
     for (const OpDesc& op : t.ops) {
@@ -321,9 +583,28 @@ void Inspector::DrawScript(Script& s, int index) {
         bool run = ImGui::SmallButton(c.name.c_str());
         ImGui::PopStyleColor();
         Remember(t.name + "." + c.name);
-        if (run) Engine::Current().Guard(&s, c.name.c_str(), [&] { c.call(s); });
+        if (run) {
+            Engine::Current().Guard(&s, c.name.c_str(), [&] { c.call(s); });
+            // What the command changed is saved with the node's other edits.
+            for (const FieldDesc& f : t.fields) Track(node, EditSaver::Edit::What::Field, &s, f.name);
+        }
         ImGui::SameLine();
-        ImGui::TextColored(kGrey, "command");
+        if (home.fromFile()) {
+            // The same command on the file, without playing.
+            const std::string line =
+                "./play.sh --edit " + home.file + " --run '" + home.PathInFile() + ":" + t.name + "." + c.name + "' --save";
+            if (ImGui::SmallButton("copy --edit")) ImGui::SetClipboardText(line.c_str());
+            Remember("copy:" + t.name + "." + c.name);
+            if (ImGui::IsItemHovered()) {
+                ImGui::BeginTooltip();
+                ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x * 0.8f);
+                ImGui::TextUnformatted(line.c_str());
+                ImGui::PopTextWrapPos();
+                ImGui::EndTooltip();
+            }
+        } else {
+            ImGui::TextColored(kGrey, "command");
+        }
         ImGui::PopID();
     }
     ImGui::PopID();

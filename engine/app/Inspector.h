@@ -2,8 +2,11 @@
 // The in-window inspector (F1), drawn with Dear ImGui over the game:
 //   Scene    the loaded scenes' node trees with active toggles (the nodes kept across loads
 //            apart); the selected node's transform and each script's fields from its
-//            description, editable live (references shown as paths); the operations content may
-//            bind and the authoring commands of each script, as buttons.
+//            description, editable live (references shown as the file and path they point
+//            to); the operations content may bind and the authoring commands of each script, as
+//            buttons, a command with the `--edit` line that runs it on the file. A node that
+//            came from a file has "Save to file": the values edited here (and those a command
+//            changed) go into that file, the rest of it untouched (EditSaver).
 //   Debug    the per-class debug switches (while open, every class's editor drawing shows).
 //   Store    the settings store's keys and values.
 //   Console  the log, the engine's errors in red.
@@ -16,7 +19,9 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "engine/content/EditSaver.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Log.h"
 
@@ -56,6 +61,13 @@ public:
     };
     const std::map<std::string, Rect>& widgets() const { return widgets_; }
 
+    // The values edited on a node since they were last saved, oldest first.
+    std::vector<EditSaver::Edit> EditsOf(const Node& n) const;
+    // What "Save to file" does for the selected node; the outcome also shows under the button.
+    EditSaver::Result SaveSelected();
+    // The outcome of the last save: its line (red when it failed) under the button.
+    const EditSaver::Result& lastSave() const { return lastSave_; }
+
     static constexpr size_t kConsoleLines = 2000;
 
 private:
@@ -68,6 +80,9 @@ private:
     void DrawStore();
     void DrawConsole();
     void Remember(const std::string& key);
+    void Track(Node& n, EditSaver::Edit::What what, Script* script = nullptr, const std::string& field = {});
+    void DrawSaveBar(Node& n);
+    void Reselect(Engine& engine);
 
     bool open_ = false;
     bool showConsole_ = false;  // select the console tab on the next draw
@@ -77,7 +92,22 @@ private:
     std::deque<LogLine> console_;
     std::string badge_;
     std::map<std::string, std::string> opArgs_;  // argument text per "Type.Op"
+    std::string editingRef_;                     // the reference field ("Type.field") being typed into
+    bool focusRef_ = false;
     std::map<std::string, Rect> widgets_;
+
+    struct Tracked {
+        Ref<Node> node;
+        EditSaver::Edit::What what;
+        Ref<Script> script;
+        std::string field;
+    };
+    std::vector<Tracked> edits_;
+    EditSaver::Result lastSave_;
+    Ref<Node> lastSaveNode_;
+    // The selection's file and path, to find it again when a reload makes the level anew.
+    std::string selectedFile_, selectedPath_;
+    uint64_t reselectStamp_ = 0;
 };
 
 }  // namespace engine

@@ -47,6 +47,11 @@ public:
         return t;
     }
     bool IsLoaded(const std::string& path) const { return assets_.count(path) != 0; }
+    // The loaded asset of a path, or null; never reads a file.
+    Asset* Find(const std::string& path) const {
+        auto it = assets_.find(path);
+        return it == assets_.end() ? nullptr : it->second.get();
+    }
     // Takes ownership of an asset made at run time (a material copy, a painted texture).
     template <typename T>
     T* Adopt(std::unique_ptr<T> a) {

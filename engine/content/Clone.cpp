@@ -52,6 +52,11 @@ std::unique_ptr<Node> CopyTree(const Node& original) {
     return copy;
 }
 
+// A copy of a template's root remembers the file, so that edits made in play can go back to it.
+void NoteSource(const Node& original, Node& copy) {
+    if (const NodeTemplate* t = NodeTemplate::OfRoot(&original)) copy.sourceFile = t->assetPath;
+}
+
 }  // namespace
 
 std::unique_ptr<Node> NodeTemplate::MakeCopy() const { return root_ ? CopyTree(*root_) : nullptr; }
@@ -64,6 +69,7 @@ Node* Engine::Instantiate(const Node& original, Node* parent) {
     for (auto& [dst, src] : scripts)
         for (auto& f : src->Type().fields) f.copy(*dst, *src, map);
     copy->SetName(original.name() + "(Clone)");
+    NoteSource(original, *copy);
     if (parent) return parent->AddChild(std::move(copy));
     return AddToScene(std::move(copy));
 }
@@ -76,6 +82,7 @@ Node* Engine::Instantiate(const Node& original, Vec3 position, Quat rotation, No
     for (auto& [dst, src] : scripts)
         for (auto& f : src->Type().fields) f.copy(*dst, *src, map);
     copy->SetName(original.name() + "(Clone)");
+    NoteSource(original, *copy);
     // Place before it goes live so OnCreate already sees the final pose.
     if (parent) {
         copy->transform.SetLocalPosition(Vec3(parent->transform.worldToLocal() * Vec4(position, 1)));

@@ -460,7 +460,10 @@ std::unique_ptr<Scene> SceneLoader::LoadSceneFile(const std::string& path, int b
     auto roots = LoadRoots(j["roots"], path, "/roots");
     auto scene = std::make_unique<Scene>(j.contains("name") ? j["name"].get<std::string>() : std::filesystem::path(path).stem().string(),
                                          buildIndex);
-    for (auto& r : roots) scene->AddRoot(std::move(r));
+    for (auto& r : roots) {
+        r->sourceFile = path;
+        scene->AddRoot(std::move(r));
+    }
     return scene;
 }
 

@@ -304,6 +304,12 @@ OrderedJson SceneSaver::SaveScene(const Scene& s) {
     return SaveRoots(s.name(), roots);
 }
 
+std::string SceneSaver::FormatAt(const OrderedJson& j, size_t indent, size_t column) {
+    std::string out;
+    Write(out, j, indent, column);
+    return out;
+}
+
 std::string SceneSaver::Format(const OrderedJson& j) {
     std::string out;
     Write(out, j, 0, 0);

@@ -25,6 +25,9 @@ public:
     static const std::vector<Json>& FieldDefaults(const TypeInfo& info);
     // The file's text: two-space indents, anything that fits in a line of 120 columns on one line.
     static std::string Format(const OrderedJson& j);
+    // One value laid out the same way where a line is already `indent` deep and the value starts
+    // at `column`; no line break after it.
+    static std::string FormatAt(const OrderedJson& j, size_t indent, size_t column);
 };
 
 }  // namespace engine

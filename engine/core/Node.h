@@ -34,6 +34,9 @@ public:
     // The template file this node's subtree was instanced from ("templates/figures/groom.json"),
     // so that the saver writes it back as an instance with its overrides; empty otherwise.
     std::string instanceOf;
+    // The content file this tree was made from, on its root only (a scene file's roots, the copy
+    // of a template's root): where an edit of the tree can be saved. Empty for nodes made in play.
+    std::string sourceFile;
 
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return scene_ == nullptr; }

@@ -38,13 +38,26 @@ protected:
         inspector.Draw(*eng);
         layer.EndFrame();
     }
+    // The widget's centre, after scrolling the panel it is in until it shows above the
+    // inspector window's bottom edge, as a person would with the wheel.
     ImVec2 Centre(const std::string& widget) {
-        auto it = inspector.widgets().find(widget);
-        if (it == inspector.widgets().end()) {
-            ADD_FAILURE() << "no widget " << widget;
-            return {};
+        const float bottom = static_cast<float>(kH) * 0.62f - 12;
+        for (int tries = 0;; ++tries) {
+            auto it = inspector.widgets().find(widget);
+            if (it == inspector.widgets().end()) {
+                ADD_FAILURE() << "no widget " << widget;
+                return {};
+            }
+            const engine::Inspector::Rect r = it->second;
+            const ImVec2 centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+            if (r.y1 <= bottom || tries == 40) return centre;
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = {centre.x, bottom - 20};
+            io.MouseWheel = -1;
+            Frame();
+            io.MouseWheel = 0;
+            Frame();
         }
-        return {(it->second.x0 + it->second.x1) / 2, (it->second.y0 + it->second.y1) / 2};
     }
     void Click(ImVec2 at, bool ctrl = false) {
         ImGuiIO& io = ImGui::GetIO();
