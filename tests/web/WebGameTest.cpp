@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/ProgramRun.h"
+#include "support/StoredValue.h"
 #include "web/WebGameFixture.h"
 
 namespace fs = std::filesystem;
@@ -24,20 +25,7 @@ namespace {
 
 const char* const kDate = "Tue, 05 Jan 2027 08:00:00 GMT";
 
-std::optional<std::string> Stored(const fs::path& saveDir, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_open_v2((saveDir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
+using testing_support::Stored;
 
 std::vector<std::string> Ids(const std::string& ndjson) {
     std::vector<std::string> ids;
